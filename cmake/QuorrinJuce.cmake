@@ -1,0 +1,82 @@
+# JUCE set-up shared by every target.
+#
+# quorrin_juce_config   INTERFACE: the JUCE defines every target shares, warnings.
+# quorrin_juce_headers  INTERFACE: JUCE module headers (no module sources), for our
+#                       static libraries; the final binary supplies one compiled JUCE.
+# quorrin_juce          STATIC:    JUCE modules compiled once, for tests, tools and
+#                       benchmarks (the plug-ins compile their own copy).
+
+find_package(PkgConfig REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(QUORRIN_CURL REQUIRED IMPORTED_TARGET libcurl)
+
+add_library(quorrin_juce_config INTERFACE)
+target_compile_definitions(quorrin_juce_config INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_LAME_AUDIO_FORMAT=0
+    JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+target_link_libraries(quorrin_juce_config INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB PkgConfig::QUORRIN_CURL)
+
+# Warnings for our own code only (JUCE's sources get JUCE's own flags).
+add_library(quorrin_warnings INTERFACE)
+target_compile_options(quorrin_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+
+set(QUORRIN_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors
+    juce_audio_formats juce_dsp juce_graphics juce_gui_basics juce_gui_extra)
+
+add_library(quorrin_juce_headers INTERFACE)
+target_link_libraries(quorrin_juce_headers INTERFACE quorrin_juce_config)
+foreach(module IN LISTS QUORRIN_JUCE_MODULES)
+    target_include_directories(quorrin_juce_headers SYSTEM INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(quorrin_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+target_compile_definitions(quorrin_juce_headers INTERFACE JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+
+# One compiled copy of the JUCE modules for tests, tools and benchmarks.
+add_library(quorrin_juce STATIC)
+_juce_initialise_target(quorrin_juce)
+target_link_libraries(quorrin_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        quorrin_juce_config
+        juce::juce_recommended_config_flags)
+target_compile_definitions(quorrin_juce PUBLIC
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_USE_CURL=1
+    JUCE_MODULE_AVAILABLE_juce_audio_devices=1
+    JUCE_MODULE_AVAILABLE_juce_audio_utils=1
+    INTERFACE
+    $<TARGET_PROPERTY:quorrin_juce,COMPILE_DEFINITIONS>)
+target_include_directories(quorrin_juce INTERFACE
+    $<TARGET_PROPERTY:quorrin_juce,INCLUDE_DIRECTORIES>)
+set_target_properties(quorrin_juce PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+# Helper: a GoogleTest executable that links the compiled JUCE.
+# LABELS: ctest labels; "tsan" marks tests that the ThreadSanitizer build runs.
+function(quorrin_add_test name)
+    cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorrin_juce quorrin_warnings GTest::gtest GTest::gmock)
+    if(NOT ARG_NO_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: the normal build, then the tests again
+# under AddressSanitizer + UndefinedBehaviorSanitizer, then the thread-level tests under
+# ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+
+configure() { cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="${2}" "${@:3}" > /dev/null; }
+
+echo "== build (RelWithDebInfo)"
+configure build RelWithDebInfo
+cmake --build build -j "$jobs"
+echo "== tests"
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+if [ "${QUORRIN_SKIP_SANITIZERS:-0}" != "1" ]; then
+    echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    configure build-asan Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
+    cmake --build build-asan -j "$jobs"
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure -j "$jobs" --timeout 900 -LE no-asan)
+
+    echo "== thread-level tests under ThreadSanitizer"
+    configure build-tsan Debug -DQUORRIN_TSAN=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
+    cmake --build build-tsan -j "$jobs"
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 900 -L tsan)
+fi

@@ -1,0 +1,1 @@
+#include "LookaheadPresence.h"

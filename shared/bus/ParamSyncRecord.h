@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+/** The settings-sync record of one Receiver edition: a sequence lock with several writers
+    around the real values of the synced parameters. Receiver II keeps nine values
+    (64 bytes, "tvelmar3_ParamSyncII_v2"), the first edition five (48 bytes,
+    "tvelmar3_ParamSync_v4"); only the number of values between header and reserved
+    word differs.
+*/
+template <int NumValues>
+struct ParamSyncRecord
+{
+    static constexpr int kNumValues = NumValues;
+
+    std::atomic<std::int32_t> seq;              // 0 never published, odd while written
+    std::atomic<std::uint32_t> publisherId;
+    std::atomic<std::int64_t> publishTimeMs;
+    std::atomic<std::int64_t> publisherActiveMs;
+    std::atomic<float> values[NumValues];
+    std::uint8_t reserved[4];
+};
+
+using ParamSyncRecordII = ParamSyncRecord<9>;
+using ParamSyncRecordI = ParamSyncRecord<5>;
+
+static_assert (offsetof (ParamSyncRecordII, seq) == 0);
+static_assert (offsetof (ParamSyncRecordII, publisherId) == 4);
+static_assert (offsetof (ParamSyncRecordII, publishTimeMs) == 8);
+static_assert (offsetof (ParamSyncRecordII, publisherActiveMs) == 16);
+static_assert (offsetof (ParamSyncRecordII, values) == 24);
+static_assert (offsetof (ParamSyncRecordII, reserved) == 60);
+static_assert (sizeof (ParamSyncRecordII) == 64);
+
+static_assert (offsetof (ParamSyncRecordI, seq) == 0);
+static_assert (offsetof (ParamSyncRecordI, publisherId) == 4);
+static_assert (offsetof (ParamSyncRecordI, publishTimeMs) == 8);
+static_assert (offsetof (ParamSyncRecordI, publisherActiveMs) == 16);
+static_assert (offsetof (ParamSyncRecordI, values) == 24);
+static_assert (offsetof (ParamSyncRecordI, reserved) == 44);
+static_assert (sizeof (ParamSyncRecordI) == 48);

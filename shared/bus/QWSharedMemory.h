@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** One named POSIX shared-memory object, mapped for reading and writing.
+
+    The system name is "/qw" followed by the legal file name made from the object name.
+    The first opener creates it exclusively (mode 0600) and sizes it; later openers map it
+    at whatever size it has. Failures are silent: the object is then absent (base null,
+    size 0) for its whole life. The object is never unlinked.
+
+    [message thread] construction and destruction.
+*/
+class QWSharedMemory
+{
+public:
+    QWSharedMemory (const juce::String& objectName, int requestedSize);
+    ~QWSharedMemory();
+
+    QWSharedMemory (const QWSharedMemory&) = delete;
+    QWSharedMemory& operator= (const QWSharedMemory&) = delete;
+
+    /** The system name used for an object name ("/qw" + legal file name). */
+    static juce::String systemNameFor (const juce::String& objectName);
+
+    int size = 0;          // actual size of the mapped object; 0 when absent
+    void* base = nullptr;  // start of the mapping; null when absent
+    bool created = false;  // true when this instance created the object
+    juce::String name;     // the system name
+    int fd = -1;           // open descriptor, -1 when none
+};

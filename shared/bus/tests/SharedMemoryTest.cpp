@@ -1,0 +1,50 @@
+#include "QWSharedMemory.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+namespace
+{
+// Names of our own, unique per test process, so runs never touch the product's objects.
+juce::String uniqueName (const char* tag)
+{
+    return juce::String ("test_") + tag + "_" + juce::String ((int) ::getpid()) + "_"
+           + juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom().nextInt64());
+}
+
+struct Unlinker
+{
+    explicit Unlinker (juce::String n) : name (QWSharedMemory::systemNameFor (n)) {}
+    ~Unlinker() { ::shm_unlink (name.toRawUTF8()); }
+    juce::String name;
+};
+} // namespace
+
+TEST (QWSharedMemory, CreatesZeroFilledObjectWithMode0600AndOpensExisting)
+{
+    const auto objectName = uniqueName ("create");
+    Unlinker cleanup (objectName);
+
+    QWSharedMemory first (objectName, 64);
+    ASSERT_NE (first.base, nullptr);
+    EXPECT_TRUE (first.created);
+    EXPECT_EQ (first.size, 64);
+    EXPECT_EQ (first.name, "/qw" + objectName);
+
+    struct stat info {};
+    ASSERT_EQ (::fstat (first.fd, &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    const auto* bytes = static_cast<const unsigned char*> (first.base);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (bytes[i], 0);
+
+    static_cast<unsigned char*> (first.base)[10] = 42;
+
+    QWSharedMemory second (objectName, 4096); // a different size is not applied
+    ASSERT_NE (second.base, nullptr);
+    EXPECT_FALSE (second.created);
+    EXPECT_EQ (second.size, 64);
+    EXPECT_EQ (static_cast<const unsigned char*> (second.base)[10], 42);
+}

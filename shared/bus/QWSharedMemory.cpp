@@ -5,9 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+juce::String& testNamePrefix()
+{
+    static juce::String prefix;
+    return prefix;
+}
+} // namespace
+
+void QWSharedMemory::setNamePrefixForTesting (const juce::String& prefix)
+{
+    testNamePrefix() = prefix;
+}
+
 juce::String QWSharedMemory::systemNameFor (const juce::String& objectName)
 {
-    return "/qw" + juce::File::createLegalFileName (objectName);
+    return "/qw" + juce::File::createLegalFileName (testNamePrefix() + objectName);
 }
 
 QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSize)

@@ -23,6 +23,11 @@ public:
     /** The system name used for an object name ("/qw" + legal file name). */
     static juce::String systemNameFor (const juce::String& objectName);
 
+    /** Puts a prefix in front of every object name opened from now on in this process, so
+        tests run on objects of their own and never on the product's. Empty by default.
+        [test code] before any instance is built. */
+    static void setNamePrefixForTesting (const juce::String& prefix);
+
     int size = 0;          // actual size of the mapped object; 0 when absent
     void* base = nullptr;  // start of the mapping; null when absent
     bool created = false;  // true when this instance created the object

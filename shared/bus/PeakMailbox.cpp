@@ -1,1 +1,210 @@
 #include "PeakMailbox.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min();
+
+struct RecordCopy
+{
+    std::int64_t position;
+    float peak0, peak1;
+};
+
+enum class CellRead
+{
+    consistent,
+    torn,     // caught while record idx was being written
+    otherLap  // holds an older or newer record than idx
+};
+
+/** One sequence-checked copy of the cell that should hold record idx. */
+inline CellRead readCell (const PeakRecord& cell, std::uint64_t expectedSeq, RecordCopy& copy) noexcept
+{
+    const auto before = cell.seq.load (std::memory_order_acquire);
+
+    if (before != expectedSeq)
+        return before == expectedSeq - 1 ? CellRead::torn : CellRead::otherLap;
+
+    copy.position = cell.position.load (std::memory_order_relaxed);
+    copy.peak0 = cell.peak0.load (std::memory_order_relaxed);
+    copy.peak1 = cell.peak1.load (std::memory_order_relaxed);
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+
+    return cell.seq.load (std::memory_order_relaxed) == expectedSeq ? CellRead::consistent : CellRead::torn;
+}
+
+// Positions come from other processes and may lie anywhere in the 64-bit range, so the window
+// edges and the lead clamp at the range ends instead of overflowing.
+inline std::int64_t saturatingAdd (std::int64_t a, std::int64_t b) noexcept
+{
+    std::int64_t result;
+    if (__builtin_add_overflow (a, b, &result))
+        return b > 0 ? kInt64Max : kInt64Min;
+    return result;
+}
+
+inline std::int64_t saturatingSub (std::int64_t a, std::int64_t b) noexcept
+{
+    std::int64_t result;
+    if (__builtin_sub_overflow (a, b, &result))
+        return b < 0 ? kInt64Max : kInt64Min;
+    return result;
+}
+
+inline std::uint64_t magnitude (std::int64_t v) noexcept
+{
+    return v < 0 ? std::uint64_t (0) - (std::uint64_t) v : (std::uint64_t) v;
+}
+
+/** A peak as a candidate for a maximum: NaN, infinities and negatives count as 0. */
+inline float nonNegativeFinite (float v) noexcept
+{
+    return (v > 0.0f && v <= std::numeric_limits<float>::max()) ? v : 0.0f;
+}
+
+/** A peak delivered as it is, except that a non-finite value must never reach an envelope. */
+inline float finiteOrZero (float v) noexcept
+{
+    return std::isfinite (v) ? v : 0.0f;
+}
+
+constexpr std::uint64_t kRingSize = (std::uint64_t) SharedAudioBus::kRingSize;
+constexpr std::uint64_t kRingMask = kRingSize - 1;
+} // namespace
+
+bool PeakMailbox::readWindow (const SharedAudioBus& ring,
+                              std::int64_t position,
+                              std::int64_t halfWindow,
+                              std::int64_t lookaheadSamples,
+                              float* out,
+                              MailboxReaderState& state,
+                              MailboxReadReport* report) noexcept
+{
+    out[0] = 0.0f;
+    out[1] = 0.0f;
+
+    const std::uint64_t count = ring.writeCount.load (std::memory_order_acquire);
+
+    if (count == 0)
+        return false;
+
+    // Records idx = count-1 down to lowest, newest first: at most one lap, never below the baseline.
+    const std::uint64_t examined = count < kRingSize ? count : kRingSize;
+    const std::uint64_t oldestInRing = count - examined;
+    const std::uint64_t lowest = state.baseline > oldestInRing ? state.baseline : oldestInRing;
+
+    RecordCopy latest {};
+    std::uint64_t idx = count;
+    bool found = false, sawTorn = false;
+
+    while (idx > lowest)
+    {
+        --idx;
+        const auto result = readCell (ring.ring[idx & kRingMask], 2 * (idx + 1), latest);
+
+        if (result == CellRead::consistent)
+        {
+            found = true;
+            break;
+        }
+
+        sawTorn = sawTorn || result == CellRead::torn;
+    }
+
+    if (! found)
+    {
+        if (sawTorn && report != nullptr)
+            report->mode = 'T';
+        return false;
+    }
+
+    if (report != nullptr)
+        report->found += 1;
+
+    if (position == quorrin::kUnknownPosition || latest.position == quorrin::kUnknownPosition)
+    {
+        if (report != nullptr)
+            report->mode = 'F';
+
+        if (count == state.lastCount)
+        {
+            const auto before = state.staleReads;
+
+            if (before < std::numeric_limits<std::int32_t>::max()) // a ring idle for ages must not overflow
+                state.staleReads = before + 1;
+
+            if (before > 7)
+                return false;
+        }
+        else
+        {
+            state.lastCount = count;
+            state.staleReads = 0;
+        }
+
+        out[0] = finiteOrZero (latest.peak0);
+        out[1] = finiteOrZero (latest.peak1);
+
+        if (report != nullptr)
+            report->hits += 1;
+
+        return true;
+    }
+
+    if (report != nullptr)
+    {
+        const auto lead = saturatingSub (latest.position, position);
+
+        if (magnitude (lead) >= magnitude (report->lead))
+            report->lead = lead;
+
+        report->mode = 'S';
+    }
+
+    const auto back = lookaheadSamples > 0 ? lookaheadSamples : 0;
+    const auto lo = saturatingSub (saturatingSub (position, halfWindow), back);
+    const auto hi = saturatingAdd (position, halfWindow);
+
+    float acc0 = 0.0f, acc1 = 0.0f;
+    bool hit = false;
+
+    if (latest.position >= lo && latest.position <= hi)
+    {
+        acc0 = nonNegativeFinite (latest.peak0);
+        acc1 = nonNegativeFinite (latest.peak1);
+        hit = true;
+    }
+
+    RecordCopy older {};
+
+    while (idx > lowest)
+    {
+        --idx;
+
+        if (readCell (ring.ring[idx & kRingMask], 2 * (idx + 1), older) != CellRead::consistent)
+            continue;
+
+        if (older.position == quorrin::kUnknownPosition || older.position < lo || older.position > hi)
+            continue;
+
+        acc0 = std::max (acc0, nonNegativeFinite (older.peak0));
+        acc1 = std::max (acc1, nonNegativeFinite (older.peak1));
+        hit = true;
+    }
+
+    if (! hit)
+        return false;
+
+    out[0] = acc0;
+    out[1] = acc1;
+
+    if (report != nullptr)
+        report->hits += 1;
+
+    return true;
+}

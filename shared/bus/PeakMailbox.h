@@ -1,1 +1,42 @@
 #pragma once
+
+#include "MailboxReadReport.h"
+#include "MailboxReaderState.h"
+#include "SharedAudioBusSegment.h"
+
+#include <cstdint>
+
+/** The reader side of one bus ring.
+
+    Takes the largest peak of the consistent records whose timeline position lies in a window
+    around the reader's own position; when either side has no position, takes the newest
+    record instead and goes silent once the ring has not moved for more than eight reads.
+
+    The ring lives in shared memory that any process may write, so every value read from it
+    is treated as untrusted: the scan is bounded by the ring size, the window arithmetic
+    saturates, and non-finite peaks are delivered as 0.
+*/
+class PeakMailbox
+{
+public:
+    PeakMailbox() = delete;
+
+    /** [audio thread] Reads one ring.
+
+        position:          the reader's timeline position, quorrin::kUnknownPosition if none
+        halfWindow:        A, samples the window reaches either side of position
+        lookaheadSamples:  L, the reader's own delay; the window reaches L further back (< 0 counts as 0)
+        out:               two floats, always set; {0, 0} when nothing is delivered
+        report:            may be null
+
+        Returns true when it delivered peaks. Never writes to the ring; no allocation, lock or
+        system call; examines at most 256 records.
+    */
+    static bool readWindow (const SharedAudioBus& ring,
+                            std::int64_t position,
+                            std::int64_t halfWindow,
+                            std::int64_t lookaheadSamples,
+                            float* out,
+                            MailboxReaderState& state,
+                            MailboxReadReport* report) noexcept;
+};

@@ -1,1 +1,72 @@
 #pragma once
+
+#include "MailboxReaderState.h"
+#include "QWSharedMemory.h"
+#include "SharedAudioBusSegment.h"
+
+#include <cstdint>
+
+/** An instance's attachment to the bus object "SharedAudioBus_v8".
+
+    The constructor opens the object and, if this is the first instance on the machine to get
+    there, initialises it (one 32-bit compare-and-swap decides). A missing object or one
+    shorter than the segment leaves the instance not attached for its whole life: then
+    nothing is published, stamped or read, and nothing is reported.
+
+    Also keeps the reader state of each of the 16 rings for the Receiver's column read.
+*/
+class SharedAudioBusManager
+{
+public:
+    static constexpr const char* kObjectName = "SharedAudioBus_v8";
+    static constexpr int kNumRings = SharedAudioBusSegment::kNumBuses;
+    static constexpr int kRingsPerRow = 4;
+
+    /** [message thread] Attaches; may wait up to about 500 ms for another initialiser. */
+    SharedAudioBusManager();
+    ~SharedAudioBusManager() = default;
+
+    SharedAudioBusManager (const SharedAudioBusManager&) = delete;
+    SharedAudioBusManager& operator= (const SharedAudioBusManager&) = delete;
+
+    /** [any thread] */
+    bool isAttached() const noexcept { return segment != nullptr; }
+
+    /** [any thread] The attached segment, null when not attached. */
+    SharedAudioBusSegment* getSegment() const noexcept { return segment; }
+
+    /** [any thread] The presence table (segment + 8), null when not attached. */
+    PresenceEntry* getPresenceTable() const noexcept;
+
+    /** [any thread] True when this instance initialised the segment. Informational. */
+    bool didInitialise() const noexcept { return initialisedHere; }
+
+    /** [prepareToPlay] Moves every ring's reader baseline to its current write count, so
+        records published before now are never read by this instance. */
+    void resetAllReaderBaselines() noexcept;
+
+    /** [audio thread] The same for one ring (the Receiver's column change). */
+    void resetReaderBaseline (int ring) noexcept;
+
+    /** [audio thread] The reader state of ring 0..15. */
+    MailboxReaderState& readerState (int ring) noexcept { return readers[ring]; }
+
+    /** [prepareToPlay, audio thread] Stamps the sample rate into all 16 rings. */
+    void storeSampleRate (double sampleRate) noexcept;
+
+    /** [audio thread] Stamps the sample rate unless ring 0 already holds it. A Send calls this
+        right before publish, every block. */
+    void storeSampleRateIfChanged (double sampleRate) noexcept;
+
+    /** [audio thread] Writes one record into each of the four rings 4g..4g+3 of bus row g
+        (rings beyond 15 are skipped). No allocation, lock or system call. */
+    void publish (std::int64_t position, int numSamples, float peak0, float peak1, int g) noexcept;
+
+private:
+    void initialiseSegment (SharedAudioBusSegment& seg) noexcept;
+
+    QWSharedMemory shm;
+    SharedAudioBusSegment* segment = nullptr;
+    MailboxReaderState readers[kNumRings] {};
+    bool initialisedHere = false;
+};

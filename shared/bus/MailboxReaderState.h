@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+/** A Receiver's read position in one ring of the bus.
+
+    Kept per ring by SharedAudioBusManager; set by the baseline resets and updated by
+    PeakMailbox::readWindow in newest-record (fallback) mode.
+*/
+struct MailboxReaderState
+{
+    std::uint64_t baseline = 0;  // publish index below which records are never read
+    std::uint64_t lastCount = 0; // the ring's writeCount at the last fallback read that saw it change
+    std::int32_t staleReads = 0; // fallback reads in a row that found writeCount unchanged
+};

@@ -1,0 +1,197 @@
+#include "BusTestNames.h"
+#include "SharedAudioBusManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr auto kUnknown = quorrin::kUnknownPosition;
+
+SharedAudioBusSegment& segmentOf (QWSharedMemory& shm) { return *static_cast<SharedAudioBusSegment*> (shm.base); }
+
+TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
+{
+    BusTestNames names;
+
+    // Left by a creator that died before initialising: reserved bytes and padding hold junk.
+    QWSharedMemory pre (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
+    ASSERT_NE (pre.base, nullptr);
+    auto& raw = segmentOf (pre);
+    std::memset (raw.reserved, 0xAB, sizeof (raw.reserved));
+    std::memset (raw.buses[3].reserved, 0xCD, sizeof (raw.buses[3].reserved));
+    std::memset (raw.buses[7].ring[9].padding, 0xEF, sizeof (raw.buses[7].ring[9].padding));
+    raw.buses[2].writeCount.store (77);
+    raw.buses[2].ring[5].seq.store (12);
+    raw.presence[100].instanceId.store (99);
+
+    SharedAudioBusManager manager;
+    ASSERT_TRUE (manager.isAttached());
+    EXPECT_TRUE (manager.didInitialise());
+    EXPECT_EQ ((void*) manager.getPresenceTable(), (void*) (static_cast<char*> ((void*) manager.getSegment()) + 8));
+
+    const auto& seg = *manager.getSegment();
+    EXPECT_EQ (seg.initState.load(), 2);
+    EXPECT_EQ (seg.magic.load(), 0x51524E38u);
+
+    for (const auto& bus : seg.buses)
+    {
+        EXPECT_EQ (bus.writeCount.load(), 0u);
+        EXPECT_EQ (bus.sampleRate.load(), 0.0);
+        for (const auto& record : bus.ring)
+        {
+            ASSERT_EQ (record.seq.load(), 0u);
+            ASSERT_EQ (record.position.load(), kUnknown);
+        }
+    }
+    for (const auto& entry : seg.presence)
+        ASSERT_EQ (entry.instanceId.load(), 0u);
+
+    EXPECT_EQ (raw.reserved[0], 0xAB);
+    EXPECT_EQ (raw.reserved[55], 0xAB);
+    EXPECT_EQ (raw.buses[3].reserved[47], 0xCD);
+    EXPECT_EQ (raw.buses[7].ring[9].padding[3], 0xEF);
+}
+
+TEST (SharedAudioBusManager, LaterInstanceKeepsContentsAndIgnoresEarlierRecords)
+{
+    BusTestNames names;
+    SharedAudioBusManager first;
+    ASSERT_TRUE (first.isAttached());
+
+    for (int i = 0; i < 3; ++i)
+        first.publish (1000 + i, 64, 0.5f, 0.25f, 1);
+
+    SharedAudioBusManager second;
+    ASSERT_TRUE (second.isAttached());
+    EXPECT_FALSE (second.didInitialise());
+    EXPECT_EQ (second.getSegment()->buses[4].writeCount.load(), 3u);
+    EXPECT_EQ (second.getSegment()->buses[4].ring[2].position.load(), 1002);
+
+    for (int k = 0; k < 16; ++k)
+    {
+        const std::uint64_t expected = (k >= 4 && k < 8) ? 3 : 0;
+        EXPECT_EQ (second.readerState (k).baseline, expected) << k;
+        EXPECT_EQ (second.readerState (k).lastCount, expected) << k;
+    }
+
+    first.publish (2000, 64, 0.5f, 0.25f, 1);
+    second.readerState (5).staleReads = 4;
+    second.resetAllReaderBaselines();
+    EXPECT_EQ (second.readerState (5).baseline, 4u);
+    EXPECT_EQ (second.readerState (5).lastCount, 4u);
+    EXPECT_EQ (second.readerState (5).staleReads, 0);
+}
+
+TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)
+{
+    BusTestNames names;
+    QWSharedMemory pre (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment) - 1);
+    ASSERT_NE (pre.base, nullptr);
+    ASSERT_EQ (pre.size, 142399);
+
+    SharedAudioBusManager manager;
+    EXPECT_FALSE (manager.isAttached());
+    EXPECT_EQ (manager.getSegment(), nullptr);
+    EXPECT_EQ (manager.getPresenceTable(), nullptr);
+
+    manager.publish (0, 64, 1.0f, 1.0f, 0);
+    manager.storeSampleRate (48000.0);
+    manager.storeSampleRateIfChanged (44100.0);
+    manager.resetAllReaderBaselines();
+
+    const auto* bytes = static_cast<const unsigned char*> (pre.base);
+    for (int i = 0; i < pre.size; ++i)
+        ASSERT_EQ (bytes[i], 0) << i;
+}
+
+// The constructor's own wait: about 500 x 1 ms, once, then it goes on with the segment.
+TEST (SharedAudioBusManager, InitialiserThatDiedHalfWayDelaysAttachButDoesNotPreventIt)
+{
+    BusTestNames names;
+    QWSharedMemory pre (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
+    ASSERT_NE (pre.base, nullptr);
+    segmentOf (pre).initState.store (1);
+    segmentOf (pre).buses[0].ring[0].position.store (4242);
+
+    SharedAudioBusManager manager;
+    EXPECT_TRUE (manager.isAttached());
+    EXPECT_FALSE (manager.didInitialise());
+    EXPECT_EQ (segmentOf (pre).initState.load(), 1);
+    EXPECT_EQ (segmentOf (pre).magic.load(), 0u);
+    EXPECT_EQ (segmentOf (pre).buses[0].ring[0].position.load(), 4242);
+}
+
+TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)
+{
+    BusTestNames names;
+    SharedAudioBusManager manager;
+    ASSERT_TRUE (manager.isAttached());
+    auto& seg = *manager.getSegment();
+
+    manager.publish (123456, 512, 0.5f, 0.25f, 3);
+
+    for (int k = 0; k < 16; ++k)
+    {
+        const bool inRow = k >= 12;
+        EXPECT_EQ (seg.buses[k].writeCount.load(), inRow ? 1u : 0u) << k;
+
+        if (inRow)
+        {
+            const auto& r = seg.buses[k].ring[0];
+            EXPECT_EQ (r.seq.load(), 2u);
+            EXPECT_EQ (r.position.load(), 123456);
+            EXPECT_EQ (r.numSamples.load(), 512);
+            EXPECT_EQ (r.peak0.load(), 0.5f);
+            EXPECT_EQ (r.peak1.load(), 0.25f);
+        }
+    }
+
+    for (int i = 1; i <= 256; ++i)
+        manager.publish (i, 64, 0.1f, 0.0f, 0);
+
+    EXPECT_EQ (seg.buses[0].writeCount.load(), 256u);
+    EXPECT_EQ (seg.buses[0].ring[255].seq.load(), 512u);
+    manager.publish (kUnknown, 64, 0.7f, 0.0f, 0); // the 257th goes back into cell 0
+    EXPECT_EQ (seg.buses[2].ring[0].seq.load(), 514u);
+    EXPECT_EQ (seg.buses[2].ring[0].position.load(), kUnknown);
+    EXPECT_EQ (seg.buses[2].writeCount.load(), 257u);
+
+    // Bus indices outside 0..3 publish nothing.
+    manager.publish (1, 64, 0.1f, 0.0f, 4);
+    manager.publish (1, 64, 0.1f, 0.0f, -1);
+    std::uint64_t total = 0;
+    for (const auto& bus : seg.buses)
+        total += bus.writeCount.load();
+    EXPECT_EQ (total, 4u + 4u * 257u);
+}
+
+TEST (SharedAudioBusManager, SampleRateStampGoesIntoAllRingsWhenRingZeroDiffers)
+{
+    BusTestNames names;
+    SharedAudioBusManager manager;
+    ASSERT_TRUE (manager.isAttached());
+    auto& buses = manager.getSegment()->buses;
+
+    manager.storeSampleRate (44100.0);
+    for (const auto& bus : buses)
+        EXPECT_EQ (bus.sampleRate.load(), 44100.0);
+
+    buses[9].sampleRate.store (96000.0);
+    manager.storeSampleRateIfChanged (44100.0); // ring 0 agrees: nothing is written
+    EXPECT_EQ (buses[9].sampleRate.load(), 96000.0);
+
+    manager.storeSampleRateIfChanged (48000.0);
+    for (const auto& bus : buses)
+        EXPECT_EQ (bus.sampleRate.load(), 48000.0);
+
+    buses[0].sampleRate.store (std::numeric_limits<double>::quiet_NaN());
+    buses[9].sampleRate.store (96000.0);
+    manager.storeSampleRateIfChanged (48000.0); // NaN counts as different
+    EXPECT_EQ (buses[0].sampleRate.load(), 48000.0);
+    EXPECT_EQ (buses[9].sampleRate.load(), 48000.0);
+}
+} // namespace

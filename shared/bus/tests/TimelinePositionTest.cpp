@@ -1,0 +1,72 @@
+#include "SharedAudioBusSegment.h"
+#include "TimelinePosition.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+constexpr auto kUnknown = quorrin::kUnknownPosition;
+
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> position;
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+};
+
+struct PositionCase
+{
+    const char* name;
+    bool hasPosition;
+    juce::Optional<juce::int64> samples;
+    juce::Optional<double> seconds;
+    double sampleRate;
+    std::int64_t expected;
+};
+
+void PrintTo (const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class TimelinePositionCase : public ::testing::TestWithParam<PositionCase>
+{
+};
+
+TEST_P (TimelinePositionCase, FollowsThePlayHead)
+{
+    const auto& c = GetParam();
+    FakePlayHead head;
+
+    if (c.hasPosition)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setTimeInSamples (c.samples);
+        info.setTimeInSeconds (c.seconds);
+        head.position = info;
+    }
+
+    EXPECT_EQ (TimelinePosition::fromPlayHead (&head, c.sampleRate), c.expected);
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Rows, TimelinePositionCase, ::testing::Values (
+    PositionCase { "noPosition",          false, {},                   {},             48000, kUnknown },
+    PositionCase { "neither",             true,  {},                   {},             48000, kUnknown },
+    PositionCase { "samples",             true,  juce::int64 (777),    {},             48000, 777 },
+    PositionCase { "samplesWin",          true,  juce::int64 (-5),     2.5,            48000, -5 },
+    PositionCase { "samplesAtMin",        true,  kUnknown,             {},             48000, kUnknown },
+    PositionCase { "secondsOnly",         true,  {},                   2.5,            48000, 120000 },
+    PositionCase { "secondsRounded",      true,  {},                   1.0 / 3.0,      44100, 14700 },
+    PositionCase { "secondsNegative",     true,  {},                   -0.5,           48000, -24000 },
+    PositionCase { "secondsNoRate",       true,  {},                   2.5,            0,     kUnknown },
+    PositionCase { "secondsNaN",          true,  {},                   kNaN,           48000, kUnknown },
+    PositionCase { "secondsBeyondRange",  true,  {},                   1.0e300,        48000, kUnknown }
+));
+// clang-format on
+
+TEST (TimelinePosition, NoPlayHeadIsUnknown)
+{
+    EXPECT_EQ (TimelinePosition::fromPlayHead (nullptr, 48000.0), kUnknown);
+}
+} // namespace

@@ -1,0 +1,214 @@
+#include "DuckingProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kReleaseDivisor = 1.618f;
+// 10^(x/20) = e^(x ln10 / 20): one exponential per sample instead of a general power.
+constexpr float kDbToNaturalLog = 0.05f * 2.302585092994046f;
+} // namespace
+
+DuckingProcessor::DuckingProcessor()
+    : releaseCurve (EnvelopeShapes::makeReleaseCurve())
+{
+}
+
+DuckingProcessor::~DuckingProcessor() = default;
+
+float DuckingProcessor::gainFactor (float fullScaleDb, float envelope) noexcept
+{
+    const float gainDb = fullScaleDb * envelope;
+    return gainDb <= -100.0f ? 0.0f : std::exp (gainDb * kDbToNaturalLog);
+}
+
+void DuckingProcessor::prepare (double sampleRate, int maximumBlockSize, const Settings& settings)
+{
+    envelopeSampleRate = sampleRate > 0.0 ? sampleRate : kDefaultSampleRate;
+    smoothingCoeff = (float) (1.0 - std::exp (-1.0 / (envelopeSampleRate * 0.005)));
+    attackRate = EnvelopeShapes::attackRampSeconds ((double) attackSeconds * 1000.0) * envelopeSampleRate;
+    releaseRate = (double) releaseSeconds * kReleaseRampPerSecond * envelopeSampleRate;
+
+    const int length = std::max (kMinEnvelopeLength, maximumBlockSize);
+    envelopeBuffer.setSize (1, length, false, false, true);
+    gainBuffer.setSize (1, length, false, false, true);
+    gainReductionDb.store (0.0f);
+    carveReductionDb.store (0.0f);
+
+    // A host without a sample rate gets the same fallback as the envelope, so the
+    // carve's centre frequency never divides by zero.
+    carveSampleRate = sampleRate > 0.0 ? sampleRate : envelopeSampleRate;
+    carveCoefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    computeCarveCoefficients (0.0f); // A = 1: numerator equals denominator
+    for (auto& filter : carveFilters)
+    {
+        filter.coefficients = carveCoefficients;
+        filter.reset();
+    }
+    lastCarveDepth = -1.0f;
+
+    updateCoefficients (settings);
+    reset();
+}
+
+void DuckingProcessor::updateCoefficients (const Settings& settings) noexcept
+{
+    fullScaleGainDb = -settings.amountDb;
+    thresholdLinear = settings.thresholdDb > -100.0f ? (float) std::pow (10.0, settings.thresholdDb * 0.05) : 0.0f;
+
+    attackSeconds = std::max (0.0f, settings.attackMs * 0.001f);
+    releaseSeconds = std::max (0.0f, (settings.releaseMs / kReleaseDivisor) * 0.001f);
+    attackRate = EnvelopeShapes::attackRampSeconds ((double) attackSeconds * 1000.0) * envelopeSampleRate;
+    releaseRate = (double) releaseSeconds * kReleaseRampPerSecond * envelopeSampleRate;
+
+    carveFreq = settings.carveFreq;
+    carveDepth = settings.carveDepth;
+    carveWidth = settings.carveWidth;
+    lastCarveDepth = -1.0f;
+
+    const bool wasEnabled = carveEnabled;
+    carveEnabled = settings.carveOn;
+    if (wasEnabled && ! carveEnabled)
+        resetCarveFilters();
+}
+
+void DuckingProcessor::clearRampState() noexcept
+{
+    releasing = false;
+    target = rampStart = rampValue = smoothedValue = 0.0f;
+    rampPos = rampLength = 0.0;
+}
+
+void DuckingProcessor::reset() noexcept
+{
+    clearRampState();
+    envelopeBuffer.clear();
+    gainReductionDb.store (0.0f);
+    carveReductionDb.store (0.0f);
+    resetCarveFilters();
+}
+
+void DuckingProcessor::resetCarveFilters() noexcept
+{
+    for (auto& filter : carveFilters)
+        filter.reset();
+    lastCarveDepth = -1.0f;
+}
+
+void DuckingProcessor::computeCarveCoefficients (float depthDb) noexcept
+{
+    const double g = depthDb < 100.0f ? std::pow (10.0, -0.05 * (double) depthDb) : 0.0;
+    const double a = std::sqrt (std::max (1.0e-15, g));
+    const double f = carveFreq < 20.0f ? 20.0 : std::min ((double) carveFreq, 0.45 * carveSampleRate);
+    const float w = (float) (2.0 * juce::MathConstants<double>::pi * std::max (2.0, f) / carveSampleRate);
+    const double q = std::max (0.05, (double) carveWidth);
+    const double alpha = std::sin ((double) w) / (2.0 * q);
+    const double cosW = std::cos ((double) w);
+
+    const double b0 = 1.0 + alpha * a, b1 = -2.0 * cosW, b2 = 1.0 - alpha * a;
+    const double a0 = 1.0 + alpha / a, a1 = -2.0 * cosW, a2 = 1.0 - alpha / a;
+
+    // Written in place: the filters share this set, and a new one would allocate.
+    float* c = carveCoefficients->getRawCoefficients();
+    c[0] = (float) (b0 / a0);
+    c[1] = (float) (b1 / a0);
+    c[2] = (float) (b2 / a0);
+    c[3] = (float) (a1 / a0);
+    c[4] = (float) (a2 / a0);
+}
+
+int DuckingProcessor::renderEnvelope (int n) noexcept
+{
+    float* env = envelopeBuffer.getWritePointer (0);
+    float envMax = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (rampLength > rampPos)
+        {
+            rampPos += 1.0;
+            const double u = std::min (rampPos / rampLength, 1.0);
+            const float s = releasing ? EnvelopeShapes::releaseShape (releaseCurve, u) : EnvelopeShapes::attackShape (u);
+            rampValue = rampStart + (target - rampStart) * s;
+        }
+        else
+        {
+            rampValue = target;
+        }
+
+        smoothedValue += (rampValue - smoothedValue) * smoothingCoeff;
+        env[i] = smoothedValue;
+        envMax = std::max (envMax, smoothedValue);
+    }
+
+    envelopeMax = envMax;
+    return n;
+}
+
+void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = std::min (buffer.getNumSamples(), envelopeBuffer.getNumSamples());
+
+    // 1. The target is decided once per block; NaN compares false and gives 0.
+    const float newTarget = level > thresholdLinear ? 1.0f : 0.0f;
+    if (newTarget != target)
+    {
+        releasing = newTarget == 0.0f;
+        target = newTarget;
+        rampStart = rampValue;
+        rampLength = std::max (1.0, (double) std::abs (target - rampValue) * (releasing ? releaseRate : attackRate));
+        rampPos = 0.0;
+    }
+
+    // 2. Envelope.
+    renderEnvelope (n);
+    const float* env = envelopeBuffer.getReadPointer (0);
+
+    // 3. Carve, 32 samples at a time, on the first two channels.
+    const int numChannels = buffer.getNumChannels();
+    if (carveEnabled && carveCoefficients != nullptr)
+    {
+        const int carveChannels = std::min (2, numChannels);
+
+        for (int start = 0; start < n; start += kCarveChunk)
+        {
+            const int end = std::min (n, start + kCarveChunk);
+            const float depth = env[end - 1] * carveDepth;
+
+            if (std::abs (depth - lastCarveDepth) > 0.01f)
+            {
+                computeCarveCoefficients (depth);
+                lastCarveDepth = depth;
+            }
+
+            for (int ch = 0; ch < carveChannels; ++ch)
+            {
+                float* data = buffer.getWritePointer (ch);
+                auto& filter = carveFilters[ch];
+                for (int i = start; i < end; ++i)
+                    data[i] = filter.processSample (data[i]);
+            }
+        }
+    }
+
+    // 4. Gain: one exponential per sample for all channels, reused while the envelope holds still.
+    float* gains = gainBuffer.getWritePointer (0);
+    float lastEnv = std::numeric_limits<float>::quiet_NaN();
+    float lastGain = 1.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        if (env[i] != lastEnv)
+        {
+            lastEnv = env[i];
+            lastGain = gainFactor (fullScaleGainDb, lastEnv);
+        }
+        gains[i] = lastGain;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains, n);
+
+    // 5. Readouts.
+    gainReductionDb.store (std::abs (fullScaleGainDb) * envelopeMax);
+    carveReductionDb.store (carveEnabled ? envelopeMax * carveDepth : 0.0f);
+}

@@ -1,6 +1,7 @@
 #include "QWSharedMemory.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -47,4 +48,53 @@ TEST (QWSharedMemory, CreatesZeroFilledObjectWithMode0600AndOpensExisting)
     EXPECT_FALSE (second.created);
     EXPECT_EQ (second.size, 64);
     EXPECT_EQ (static_cast<const unsigned char*> (second.base)[10], 42);
+}
+
+TEST (QWSharedMemory, ObjectLeftAtSizeZeroIsAbsentForLaterOpeners)
+{
+    const auto objectName = uniqueName ("empty");
+    Unlinker cleanup (objectName);
+
+    // A creator whose ftruncate never happened (or has not happened yet).
+    const int fd = ::shm_open (QWSharedMemory::systemNameFor (objectName).toRawUTF8(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE (fd, 0);
+
+    {
+        QWSharedMemory opener (objectName, 64);
+        EXPECT_FALSE (opener.created);
+        EXPECT_EQ (opener.base, nullptr);
+        EXPECT_EQ (opener.size, 0);
+        EXPECT_GE (opener.fd, 0); // kept until destruction, which must not munmap a null mapping
+    }
+
+    struct stat info {};
+    ASSERT_EQ (::fstat (fd, &info), 0);
+    EXPECT_EQ (info.st_size, 0); // an opener never resizes
+    ::close (fd);
+}
+
+TEST (QWSharedMemory, ContentsOutliveTheLastInstance)
+{
+    const auto objectName = uniqueName ("survive");
+    Unlinker cleanup (objectName);
+
+    {
+        QWSharedMemory first (objectName, 16);
+        ASSERT_NE (first.base, nullptr);
+        static_cast<unsigned char*> (first.base)[15] = 7;
+    }
+
+    QWSharedMemory later (objectName, 16);
+    ASSERT_NE (later.base, nullptr);
+    EXPECT_FALSE (later.created);
+    EXPECT_EQ (static_cast<const unsigned char*> (later.base)[15], 7);
+}
+
+TEST (QWSharedMemory, TestPrefixKeepsTestsAwayFromTheProductsObjects)
+{
+    QWSharedMemory::setNamePrefixForTesting ("probe_");
+    EXPECT_EQ (QWSharedMemory::systemNameFor ("SharedAudioBus_v8"), "/qwprobe_SharedAudioBus_v8");
+    QWSharedMemory::setNamePrefixForTesting ({});
+    EXPECT_EQ (QWSharedMemory::systemNameFor ("SharedAudioBus_v8"), "/qwSharedAudioBus_v8");
+    EXPECT_EQ (QWSharedMemory::systemNameFor ("a/b"), "/qwab");
 }

@@ -1,0 +1,122 @@
+#include "SendCompressor.h"
+
+#include <cmath>
+
+float SendCompressor::thresholdDbFor (float amount) noexcept
+{
+    return (-0.01f * amount) * 47.0f + (-3.0f);
+}
+
+float SendCompressor::targetReductionDb (float overDb, float slope) noexcept
+{
+    if (overDb > kKneeDb / 2.0f)
+        return overDb * slope;
+    if (overDb > -kKneeDb / 2.0f)
+    {
+        const float x = overDb + kKneeDb / 2.0f;
+        return slope * x * x / (2.0f * kKneeDb);
+    }
+    return 0.0f;
+}
+
+float SendCompressor::onePoleCoefficient (float seconds, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / ((double) seconds * sampleRate)));
+}
+
+void SendCompressor::prepare (double sampleRate) noexcept
+{
+    compSampleRate = sampleRate;
+    meanSquare = 0.0f;
+    compGainReductionDb = 0.0f;
+}
+
+void SendCompressor::process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
+{
+    compThresholdDb = thresholdDbFor (settings.thresholdAmount);
+    compRatio = settings.limit ? kLimitRatio : kRatio;
+    compKneeDb = kKneeDb;
+    compMakeupGain = settings.makeupDb > -100.0f ? std::pow (10.0f, settings.makeupDb * 0.05f) : 0.0f;
+    detectorCoeff = onePoleCoefficient (0.03f, compSampleRate);
+    attackCoeff = onePoleCoefficient (0.01f, compSampleRate);
+    releaseFastCoeff = onePoleCoefficient (0.1f, compSampleRate);
+    releaseSlowCoeff = onePoleCoefficient (0.4f, compSampleRate);
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels < 1 || numSamples < 1)
+    {
+        if (numChannels > 0)
+            buffer.getWritePointer (0); // marks the buffer as not clear
+        return;
+    }
+
+    float* const* channels = buffer.getArrayOfWritePointers(); // also marks it as not clear
+    for (int start = 0; start < numSamples; start += kChunkSize)
+        processChunk (channels, numChannels, start, std::min (kChunkSize, numSamples - start));
+}
+
+void SendCompressor::processChunk (float* const* channels, int numChannels, int start, int n) noexcept
+{
+    float* v = scratch.data();
+
+    // 1. Detector: smoothed square of the signed channel mean (serial).
+    {
+        const float count = (float) numChannels;
+        float ms = meanSquare;
+        const float dc = detectorCoeff;
+        for (int i = 0; i < n; ++i)
+        {
+            float sum = channels[0][start + i];
+            for (int ch = 1; ch < numChannels; ++ch)
+                sum += channels[ch][start + i];
+            const float x = sum / count;
+            ms = ms + dc * (x * x - ms);
+            v[i] = ms;
+        }
+        meanSquare = ms;
+    }
+
+    // 2. Level in dB and the static curve's target reduction (independent per sample).
+    {
+        const float slope = 1.0f - 1.0f / compRatio;
+        const float threshold = compThresholdDb;
+        for (int i = 0; i < n; ++i)
+        {
+            const float rms = std::sqrt (v[i] + 0.000000000001f) + 0.000000001f;
+            const float level = rms > 0.0f ? std::max (20.0f * std::log10 (rms), -100.0f) : -100.0f;
+            v[i] = targetReductionDb (level - threshold, slope);
+        }
+    }
+
+    // 3. Attack or blended release towards the target (serial).
+    {
+        const float attack = attackCoeff, fast = releaseFastCoeff, span = releaseSlowCoeff - releaseFastCoeff;
+        float gr = compGainReductionDb;
+        for (int i = 0; i < n; ++i)
+        {
+            const float t = v[i];
+            float coeff;
+            if (t > gr)
+                coeff = attack;
+            else
+                coeff = fast + span * std::min ((gr - t) / 6.0f, 1.0f);
+            gr = gr + (t - gr) * coeff;
+            v[i] = gr;
+        }
+        compGainReductionDb = gr;
+    }
+
+    // 4. One gain for every channel.
+    {
+        const float makeup = compMakeupGain;
+        for (int i = 0; i < n; ++i)
+            v[i] = (v[i] < 100.0f ? std::pow (10.0f, -0.05f * v[i]) : 0.0f) * makeup;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = channels[ch] + start;
+            for (int i = 0; i < n; ++i)
+                x[i] *= v[i];
+        }
+    }
+}

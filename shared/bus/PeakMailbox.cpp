@@ -1,6 +1,8 @@
 #include "PeakMailbox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -61,10 +63,21 @@ inline std::uint64_t magnitude (std::int64_t v) noexcept
     return v < 0 ? std::uint64_t (0) - (std::uint64_t) v : (std::uint64_t) v;
 }
 
-/** A peak as a candidate for a maximum: NaN, infinities and negatives count as 0. */
-inline float nonNegativeFinite (float v) noexcept
+/** A peak as a candidate for a maximum, as an integer that orders like the float: the bit
+    pattern of a finite non-negative float. Negative values (sign bit set), NaN and infinities
+    give 0, so they never win. Integer maxima also keep the column read's chain short. */
+inline std::int32_t peakOrderKey (float v) noexcept
 {
-    return (v > 0.0f && v <= std::numeric_limits<float>::max()) ? v : 0.0f;
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits < 0x7f800000u ? (std::int32_t) bits : 0;
+}
+
+inline float fromOrderKey (std::int32_t key) noexcept
+{
+    float v;
+    std::memcpy (&v, &key, sizeof (v));
+    return v;
 }
 
 /** A peak delivered as it is, except that a non-finite value must never reach an envelope. */
@@ -167,41 +180,71 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring,
     }
 
     const auto back = lookaheadSamples > 0 ? lookaheadSamples : 0;
-    const auto lo = saturatingSub (saturatingSub (position, halfWindow), back);
+    auto lo = saturatingSub (saturatingSub (position, halfWindow), back);
     const auto hi = saturatingAdd (position, halfWindow);
 
-    float acc0 = 0.0f, acc1 = 0.0f;
-    bool hit = false;
+    // An unknown position never counts, so a window reaching the bottom of the range starts
+    // one above it; then a single unsigned comparison tests both ends.
+    if (lo == kInt64Min)
+        lo = kInt64Min + 1;
+    if (hi < lo)
+        return false;
 
-    if (latest.position >= lo && latest.position <= hi)
+    const std::uint64_t span = (std::uint64_t) hi - (std::uint64_t) lo;
+    const auto inWindow = [lo, span] (std::int64_t p) { return (std::uint64_t) p - (std::uint64_t) lo <= span; };
+
+    // -1 until a record lies in the window; peak keys are never negative.
+    std::int32_t best0 = -1, best1 = -1;
+
+    if (inWindow (latest.position))
     {
-        acc0 = nonNegativeFinite (latest.peak0);
-        acc1 = nonNegativeFinite (latest.peak1);
-        hit = true;
+        best0 = peakOrderKey (latest.peak0);
+        best1 = peakOrderKey (latest.peak1);
     }
 
-    RecordCopy older {};
+    const auto consider = [&] (const PeakRecord& cell, std::uint64_t expectedSeq)
+    {
+        RecordCopy r;
+
+        if (readCell (cell, expectedSeq, r) == CellRead::consistent && inWindow (r.position))
+        {
+            best0 = std::max (best0, peakOrderKey (r.peak0));
+            best1 = std::max (best1, peakOrderKey (r.peak1));
+        }
+    };
+
+    // The hot loop of a full column read, up to 255 records per ring: taken in runs of
+    // neighbouring cells, newest first, so that no index has to be wrapped per record, and
+    // two records per step.
+    std::uint64_t expectedSeq = 2 * (idx + 1);
 
     while (idx > lowest)
     {
-        --idx;
+        const auto topCell = (int) ((idx - 1) & kRingMask);
+        const auto run = (int) std::min<std::uint64_t> (idx - lowest, (std::uint64_t) topCell + 1);
+        idx -= (std::uint64_t) run;
 
-        if (readCell (ring.ring[idx & kRingMask], 2 * (idx + 1), older) != CellRead::consistent)
-            continue;
+        int c = topCell;
+        const int end = topCell - run;
 
-        if (older.position == quorrin::kUnknownPosition || older.position < lo || older.position > hi)
-            continue;
+        for (; c - 1 > end; c -= 2, expectedSeq -= 4)
+        {
+            consider (ring.ring[c], expectedSeq - 2);
+            consider (ring.ring[c - 1], expectedSeq - 4);
+        }
 
-        acc0 = std::max (acc0, nonNegativeFinite (older.peak0));
-        acc1 = std::max (acc1, nonNegativeFinite (older.peak1));
-        hit = true;
+        if (c > end)
+        {
+            consider (ring.ring[c], expectedSeq - 2);
+            expectedSeq -= 2;
+        }
     }
 
-    if (! hit)
+    if (best0 < 0)
         return false;
 
-    out[0] = acc0;
-    out[1] = acc1;
+    out[0] = fromOrderKey (best0);
+    out[1] = fromOrderKey (best1);
 
     if (report != nullptr)
         report->hits += 1;

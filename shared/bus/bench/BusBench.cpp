@@ -1,0 +1,115 @@
+// The audio-thread paths of the bus, each next to the cost of merely copying the bytes it moves.
+//
+//   publish:      one Send block into the four rings of its row   vs  copying 4 records
+//   column read:  four full rings of 256 records, all in window   vs  copying 4 x 256 records
+
+#include "BusColumnReader.h"
+#include "PeakMailbox.h"
+#include "SharedAudioBusManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+/** A bus object of the benchmark's own, removed again at the end. */
+struct BenchBus
+{
+    BenchBus()
+    {
+        QWSharedMemory::setNamePrefixForTesting ("bench" + juce::String ((int) ::getpid()) + "_");
+        bus = std::make_unique<SharedAudioBusManager>();
+    }
+
+    ~BenchBus()
+    {
+        bus.reset();
+        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8());
+    }
+
+    std::unique_ptr<SharedAudioBusManager> bus;
+};
+
+void copyBaseline (benchmark::State& state, size_t bytes)
+{
+    std::vector<unsigned char> from (bytes, 1), to (bytes);
+
+    for (auto _ : state)
+    {
+        std::memcpy (to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize (to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed ((int64_t) (state.iterations() * bytes));
+}
+
+void BM_Publish_RowOfFourRings (benchmark::State& state)
+{
+    BenchBus b;
+    if (! b.bus->isAttached())
+    {
+        state.SkipWithError ("bus not attached");
+        return;
+    }
+
+    std::int64_t position = 0;
+    for (auto _ : state)
+    {
+        b.bus->publish (position, 512, 0.5f, 0.25f, 1);
+        position += 512;
+    }
+}
+
+void BM_Publish_BaselineCopyOf4Records (benchmark::State& state)
+{
+    copyBaseline (state, 4 * sizeof (PeakRecord));
+}
+
+void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
+{
+    BenchBus b;
+    if (! b.bus->isAttached())
+    {
+        state.SkipWithError ("bus not attached");
+        return;
+    }
+
+    BusColumnReader reader;
+    MailboxReadReport report;
+    constexpr std::int64_t P = 1'000'000;
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, report); // column chosen before anything is published
+
+    // Every row publishes 256 blocks, so rings 0, 4, 8 and 12 are full and within [P - 768, P + 768].
+    for (int i = 0; i < 256; ++i)
+        for (int g = 0; g < 4; ++g)
+            b.bus->publish (P - 128 + i, 512, 0.001f * (float) i, 0.5f, g);
+
+    float level = 0.0f;
+    for (auto _ : state)
+    {
+        report = {};
+        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
+        benchmark::DoNotOptimize (level);
+    }
+
+    if (report.hits != 4 || level != 0.5f)
+        state.SkipWithError ("the worst case was not set up");
+}
+
+void BM_ColumnRead_BaselineCopyOf4x256Records (benchmark::State& state)
+{
+    copyBaseline (state, 4 * SharedAudioBus::kRingSize * sizeof (PeakRecord));
+}
+} // namespace
+
+BENCHMARK (BM_Publish_RowOfFourRings);
+BENCHMARK (BM_Publish_BaselineCopyOf4Records);
+BENCHMARK (BM_ColumnRead_FourFullRingsAllInWindow);
+BENCHMARK (BM_ColumnRead_BaselineCopyOf4x256Records);
+
+BENCHMARK_MAIN();

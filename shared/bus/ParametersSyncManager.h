@@ -1,1 +1,153 @@
 #pragma once
+
+#include "ParamSyncRecord.h"
+#include "QWSharedMemory.h"
+#include "TimerHelper.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** Keeps the sound settings of the Receivers of one edition in step across instances and
+    processes.
+
+    All Receivers of an edition meet in one shared ParamSyncRecord: a sequence lock that
+    several publishers enter by a compare-and-swap of seq from even to odd. A Receiver
+    publishes its real parameter values when one of the synced parameters changes, and every
+    500 ms applies a record published by another Receiver, but only when both have processed
+    audio within 2000 ms of each other, so an idle project elsewhere does not disturb a
+    playing one.
+
+    The record layout, object name and synced parameter IDs come from an Edition, so the
+    nine-value Receiver II record and the five-value first-edition record share this class.
+
+    The record is written by other processes and may hold anything: odd or foreign seq values
+    are skipped, a NaN value is never applied, and every wait on another publisher is bounded.
+*/
+class ParametersSyncManager : private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    static constexpr int kMaxValues = 9;
+    static constexpr int kMaxNeverPublishIds = 4;
+    static constexpr int kTickMs = 500;
+    static constexpr std::int64_t kMaxActivityGapMs = 2000;
+    static constexpr float kApplyTolerance = 0.001f;
+
+    /** How many times a publisher looks at an odd seq (another publisher writing) before it
+        gives its publish up. A publish is a few dozen stores; this bound, with a pause
+        instruction per look, lasts from about a microsecond to a few dozen, and never
+        makes a system call, since the host may automate on its audio thread. */
+    static constexpr int kPublishSpinLimit = 1024;
+
+    /** The fields of a mapped record, whatever its number of values. */
+    struct RecordFields
+    {
+        std::atomic<std::int32_t>* seq = nullptr;
+        std::atomic<std::uint32_t>* publisherId = nullptr;
+        std::atomic<std::int64_t>* publishTimeMs = nullptr;
+        std::atomic<std::int64_t>* publisherActiveMs = nullptr;
+        std::atomic<float>* values = nullptr;
+    };
+
+    /** What one Receiver edition syncs, and where. */
+    struct Edition
+    {
+        const char* objectName;
+        int recordSize;
+        int numValues;
+        std::array<const char*, kMaxValues> syncedIds;                // in record order
+        int numRequiredForPublish;                                    // leading syncedIds a publisher needs;
+                                                                      // the rest travel as 0 when missing
+        std::array<const char*, kMaxNeverPublishIds> neverPublishIds; // unused slots null
+        RecordFields (*fieldsOf) (void* base);
+
+        template <int NumValues>
+        static RecordFields fieldsOfRecord (void* base)
+        {
+            auto* r = static_cast<ParamSyncRecord<NumValues>*> (base);
+            return {&r->seq, &r->publisherId, &r->publishTimeMs, &r->publisherActiveMs, r->values};
+        }
+    };
+
+    /** "tvelmar3_ParamSyncII_v2": nine values, 64 bytes. */
+    static const Edition& receiverII ();
+
+    /** "tvelmar3_ParamSync_v4": five values, 48 bytes. */
+    static const Edition& receiverI ();
+
+    /** [message thread] Opens the edition's record; sync starts disabled. */
+    ParametersSyncManager (juce::AudioProcessorValueTreeState& tree, const Edition& edition);
+    ~ParametersSyncManager () override;
+
+    ParametersSyncManager (const ParametersSyncManager&) = delete;
+    ParametersSyncManager& operator= (const ParametersSyncManager&) = delete;
+
+    /** [message thread or the thread that changes "sync_enabled"] Enabling forgets earlier
+        activity and marks the current record as seen, then starts the listeners and the tick;
+        disabling stops them. */
+    void setEnabled (bool on);
+
+    /** [audio thread] Once per processed block, before anything else: one relaxed increment. */
+    void noteBlock () noexcept { blockCounter.fetch_add (1, std::memory_order_relaxed); }
+
+    /** [prepareToPlay thread] The processor's offline-rendering flag: offline instances
+        neither publish nor apply. */
+    void setNonRealtime (bool isNonRealtime) noexcept
+    {
+        nonRealtime.store (isNonRealtime, std::memory_order_relaxed);
+    }
+
+    /** [any thread] Activity has been seen since sync was enabled (the editor's joined look). */
+    bool isJoined () const noexcept { return joined.load (std::memory_order_relaxed); }
+
+    /** [any thread] */
+    bool isEnabled () const noexcept { return syncEnabled.load (std::memory_order_relaxed); }
+
+    /** [any thread] The record object is open and large enough. */
+    bool hasRecord () const noexcept { return record.seq != nullptr; }
+
+    /** [thread that changed the parameter] Writes the local values into the record, unless
+        this instance has not processed audio since sync was enabled or renders offline. */
+    void publishLocalValues (const juce::String& changedId);
+
+    /** [message thread] The 500 ms tick: applies a record that another active instance
+        published since the last one seen. */
+    void applyTick ();
+
+    /** [message thread] A fresh non-zero 32-bit id from the monotonic clock and a
+        process-wide count. */
+    static std::uint32_t makeInstanceId () noexcept;
+
+    std::uint32_t getInstanceId () const noexcept { return instanceId; }
+    std::int64_t getLastActiveMs () const noexcept { return lastActiveMs.load (std::memory_order_relaxed); }
+    std::int32_t getLastSeq () const noexcept { return lastSeq.load (std::memory_order_relaxed); }
+
+private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void addAllParameterListeners ();
+    void removeAllParameterListeners ();
+    void checkActivity () noexcept;
+    bool isNeverPublished (const juce::String& parameterID) const noexcept;
+    bool enterWrite (std::int32_t& entrySeq) noexcept;
+    void setParameter (juce::RangedAudioParameter* parameter, float realValue);
+
+    juce::AudioProcessorValueTreeState& apvts;
+    const Edition& edition;
+    QWSharedMemory shm;
+    std::uint32_t instanceId = 0;
+    RecordFields record;
+    std::unique_ptr<TimerHelper> timer;
+    std::atomic<std::int32_t> blockCounter{0};
+    std::atomic<std::int32_t> lastSeenCounter{0};
+    std::atomic<std::int64_t> lastActiveMs{0};
+    std::atomic<bool> joined{false};
+    std::atomic<bool> syncEnabled{false};
+    std::atomic<bool> applying{false};
+    std::atomic<std::int32_t> lastSeq{0};
+    std::atomic<bool> nonRealtime{false};
+    std::array<juce::RangedAudioParameter*, kMaxValues> syncedParams{};
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "QWSharedMemory.h"
+#include "SharedAudioBusManager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace coordination_test
+{
+/** A wall clock the test sets by hand; installed while an instance lives. */
+class FakeWallClock
+{
+public:
+    explicit FakeWallClock (std::int64_t startMs);
+    ~FakeWallClock ();
+
+    static void set (std::int64_t ms) noexcept { now.store (ms); }
+    static void advance (std::int64_t ms) noexcept { now.fetch_add (ms); }
+    static std::int64_t get () noexcept { return now.load (); }
+
+private:
+    static std::atomic<std::int64_t> now;
+};
+
+/** Gives every shared object opened from now on in this process a name of its own, and
+    unlinks the objects the coordination classes use when it goes away. */
+class ScopedTestObjects
+{
+public:
+    ScopedTestObjects ();
+    ~ScopedTestObjects ();
+
+    const juce::String prefix;
+};
+
+/** An attachment to the bus segment, as a processor makes it; a fresh segment has all its
+    presence entries free. */
+class TestSegment
+{
+public:
+    PresenceEntry* presence () const noexcept { return bus.getPresenceTable (); }
+
+    SharedAudioBusManager bus;
+};
+
+} // namespace coordination_test

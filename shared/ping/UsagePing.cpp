@@ -19,8 +19,8 @@
 #define QUORRIN_PING_API_KEY ""
 #endif
 
-std::atomic<bool> UsagePing::pingSent{false};
-std::atomic<bool> UsagePing::updateAvailable{false};
+std::atomic<bool> UsagePing::pingSent { false };
+std::atomic<bool> UsagePing::updateAvailable { false };
 juce::String UsagePing::updateURL;
 
 namespace
@@ -48,24 +48,24 @@ struct ActivePing
     UsagePing::Settings settings;
 };
 
-ActivePing& activePing ()
+ActivePing& activePing()
 {
-    static auto* state = new ActivePing ();
+    static auto* state = new ActivePing();
     return *state;
 }
 
-std::unique_ptr<UsagePing::Settings>& testSettings ()
+std::unique_ptr<UsagePing::Settings>& testSettings()
 {
-    static auto* settings = new std::unique_ptr<UsagePing::Settings> ();
+    static auto* settings = new std::unique_ptr<UsagePing::Settings>();
     return *settings;
 }
 
-UsagePing::Settings configuredSettings ()
+UsagePing::Settings configuredSettings()
 {
-    if (auto& s = testSettings ())
+    if (auto& s = testSettings())
         return *s;
 
-    return UsagePing::Settings::fromBuild ();
+    return UsagePing::Settings::fromBuild();
 }
 
 // Tells tests when every started ping thread has done its work.
@@ -77,22 +77,22 @@ struct WorkerCount
     int finished = 0;
 };
 
-WorkerCount& workerCount ()
+WorkerCount& workerCount()
 {
-    static auto* count = new WorkerCount ();
+    static auto* count = new WorkerCount();
     return *count;
 }
 
 struct FinishedNotice
 {
-    ~FinishedNotice ()
+    ~FinishedNotice()
     {
-        auto& c = workerCount ();
+        auto& c = workerCount();
         {
             const std::lock_guard<std::mutex> lock (c.mutex);
             ++c.finished;
         }
-        c.done.notify_all ();
+        c.done.notify_all();
     }
 };
 
@@ -102,7 +102,7 @@ bool nestsTooDeeply (const juce::String& text)
     bool inString = false;
     bool escaped = false;
 
-    for (auto p = text.getCharPointer (); !p.isEmpty (); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
 
@@ -136,25 +136,25 @@ juce::var parseObject (const juce::String& text)
         return {};
 
     auto parsed = juce::JSON::parse (text);
-    return parsed.getDynamicObject () != nullptr ? parsed : juce::var ();
+    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 
 juce::String stringMember (const juce::var& object, const char* name)
 {
     const auto& value = object[name];
-    return value.isString () ? value.toString ().trim () : juce::String ();
+    return value.isString() ? value.toString().trim() : juce::String();
 }
 
 UsagePing::CacheData readCache (const juce::File& file)
 {
     UsagePing::CacheData data;
 
-    if (!file.existsAsFile () || file.getSize () > kMaxCacheBytes)
+    if (! file.existsAsFile() || file.getSize() > kMaxCacheBytes)
         return data;
 
-    const auto object = parseObject (file.loadFileAsString ());
+    const auto object = parseObject (file.loadFileAsString());
 
-    if (object.isVoid ())
+    if (object.isVoid())
         return data;
 
     data.lastPingDate = stringMember (object, "last_ping_date");
@@ -165,25 +165,25 @@ UsagePing::CacheData readCache (const juce::File& file)
 
 // As JUCE 8's file-system machine identifier (the home folder's file id), else the first
 // network hardware address, else none.
-juce::String machineIdentifier ()
+juce::String machineIdentifier()
 {
-    if (const auto id = juce::File ("~").getFileIdentifier ())
+    if (const auto id = juce::File ("~").getFileIdentifier())
         return juce::String::toHexString ((juce::int64) id);
 
-    for (const auto& address : juce::MACAddress::getAllAddresses ())
-        if (!address.isNull ())
-            return address.toString ();
+    for (const auto& address : juce::MACAddress::getAllAddresses())
+        if (! address.isNull())
+            return address.toString();
 
     return {};
 }
 
 juce::String requestBody (const juce::String& machineId, const UsagePing::Edition& edition)
 {
-    auto* object = new juce::DynamicObject ();
+    auto* object = new juce::DynamicObject();
     object->setProperty ("machine_id", machineId);
-    object->setProperty ("machine_name", juce::SystemStats::getComputerName ());
-    const juce::Time now (WallClock::nowMs ());
-    object->setProperty ("date", UsagePing::formatRequestDate (now, now.getUTCOffsetSeconds ()));
+    object->setProperty ("machine_name", juce::SystemStats::getComputerName());
+    const juce::Time now (WallClock::nowMs());
+    object->setProperty ("date", UsagePing::formatRequestDate (now, now.getUTCOffsetSeconds()));
     object->setProperty ("app_version", edition.version);
     object->setProperty ("product", edition.product);
     return juce::JSON::toString (juce::var (object));
@@ -191,8 +191,8 @@ juce::String requestBody (const juce::String& machineId, const UsagePing::Editio
 
 juce::String originOf (const juce::URL& url)
 {
-    return url.getScheme ().toLowerCase () + "://" + url.getDomain ().toLowerCase () + ":" +
-           juce::String (url.getPort ());
+    return url.getScheme().toLowerCase() + "://" + url.getDomain().toLowerCase() + ":"
+           + juce::String (url.getPort());
 }
 
 bool isRedirect (int status)
@@ -205,23 +205,23 @@ bool isRedirect (int status)
 // to plain HTTP.
 juce::URL redirectTarget (const juce::URL& current, const juce::String& location)
 {
-    const auto target = location.trim ();
+    const auto target = location.trim();
     juce::String address;
 
     if (target.startsWithIgnoreCase ("https://") || target.startsWithIgnoreCase ("http://"))
         address = target;
     else if (target.startsWith ("//"))
-        address = current.getScheme () + ":" + target;
+        address = current.getScheme() + ":" + target;
     else if (target.startsWith ("/"))
-        address = current.getScheme () + "://" + current.getDomain () +
-                  (current.getPort () > 0 ? ":" + juce::String (current.getPort ()) : juce::String ()) +
-                  target;
+        address = current.getScheme() + "://" + current.getDomain()
+                  + (current.getPort() > 0 ? ":" + juce::String (current.getPort()) : juce::String())
+                  + target;
     else
         return {};
 
     const juce::URL next (address);
 
-    if (current.getScheme ().equalsIgnoreCase ("https") && !next.getScheme ().equalsIgnoreCase ("https"))
+    if (current.getScheme().equalsIgnoreCase ("https") && ! next.getScheme().equalsIgnoreCase ("https"))
         return {};
 
     return next;
@@ -232,7 +232,7 @@ juce::URL redirectTarget (const juce::URL& current, const juce::String& location
 // the key only goes to the API's own origin.
 std::unique_ptr<juce::String> postPing (const UsagePing::Settings& settings, const juce::String& body)
 {
-    const juce::MemoryBlock bodyData (body.toRawUTF8 (), body.getNumBytesAsUTF8 ());
+    const juce::MemoryBlock bodyData (body.toRawUTF8(), body.getNumBytesAsUTF8());
     auto url = juce::URL (settings.apiURL.trimCharactersAtEnd ("/") + "/ping");
     const auto apiOrigin = originOf (url);
     bool post = true;
@@ -241,7 +241,7 @@ std::unique_ptr<juce::String> postPing (const UsagePing::Settings& settings, con
     {
         juce::String headers ("Content-Type: application/json");
 
-        if (settings.apiKey.isNotEmpty () && originOf (url) == apiOrigin)
+        if (settings.apiKey.isNotEmpty() && originOf (url) == apiOrigin)
             headers << "\r\nX-API-KEY: " << settings.apiKey;
 
         juce::WebInputStream stream (post ? url.withPOSTData (bodyData) : url, post);
@@ -249,19 +249,19 @@ std::unique_ptr<juce::String> postPing (const UsagePing::Settings& settings, con
             .withConnectionTimeout (kConnectionTimeoutMs)
             .withNumRedirectsToFollow (0);
 
-        if (!stream.connect (nullptr) || stream.isError ())
+        if (! stream.connect (nullptr) || stream.isError())
             return {};
 
-        const auto status = stream.getStatusCode ();
+        const auto status = stream.getStatusCode();
 
         if (isRedirect (status))
         {
             if (redirects == kMaxRedirects)
                 return {};
 
-            url = redirectTarget (url, stream.getResponseHeaders ()["Location"]);
+            url = redirectTarget (url, stream.getResponseHeaders()["Location"]);
 
-            if (url.isEmpty ())
+            if (url.isEmpty())
                 return {};
 
             // As browsers do: only 307 and 308 repeat the POST.
@@ -276,7 +276,7 @@ std::unique_ptr<juce::String> postPing (const UsagePing::Settings& settings, con
         juce::MemoryOutputStream answer;
         char buffer[4096];
 
-        while (!stream.isExhausted ())
+        while (! stream.isExhausted())
         {
             const auto n = stream.read (buffer, (int) sizeof (buffer));
 
@@ -285,11 +285,11 @@ std::unique_ptr<juce::String> postPing (const UsagePing::Settings& settings, con
 
             answer.write (buffer, (size_t) n);
 
-            if (answer.getDataSize () > kMaxAnswerBytes)
+            if (answer.getDataSize() > kMaxAnswerBytes)
                 return {};
         }
 
-        return std::make_unique<juce::String> (answer.toUTF8 ());
+        return std::make_unique<juce::String> (answer.toUTF8());
     }
 }
 
@@ -303,7 +303,7 @@ juce::StringArray versionParts (const juce::String& version)
     if (firstDigit < 0)
         return parts;
 
-    auto text = version.substring (firstDigit).trim ();
+    auto text = version.substring (firstDigit).trim();
 
     for (;;)
     {
@@ -322,36 +322,36 @@ juce::StringArray versionParts (const juce::String& version)
 
 int compareParts (const juce::String& a, const juce::String& b)
 {
-    if (a.length () != b.length ())
-        return a.length () < b.length () ? -1 : 1;
+    if (a.length() != b.length())
+        return a.length() < b.length() ? -1 : 1;
 
     return a.compare (b);
 }
 
 bool isOnMakerSite (const juce::String& address, const juce::String& siteURL)
 {
-    auto host = juce::URL (siteURL).getDomain ();
+    auto host = juce::URL (siteURL).getDomain();
 
     if (host.startsWithIgnoreCase ("www."))
         host = host.substring (4);
 
-    if (host.isEmpty ())
+    if (host.isEmpty())
         return false;
 
-    const auto onSite = address.startsWithIgnoreCase ("https://" + host + "/") ||
-                        address.startsWithIgnoreCase ("https://www." + host + "/");
+    const auto onSite = address.startsWithIgnoreCase ("https://" + host + "/")
+                        || address.startsWithIgnoreCase ("https://www." + host + "/");
 
     return onSite && address.containsOnly (kLinkCharacters);
 }
 } // namespace
 
-const UsagePing::Edition& UsagePing::Edition::receiverII ()
+const UsagePing::Edition& UsagePing::Edition::receiverII()
 {
-    static const Edition edition{"QuorrinPlus", "P-3.1.0"};
+    static const Edition edition { "QuorrinPlus", "P-3.1.0" };
     return edition;
 }
 
-UsagePing::Settings UsagePing::Settings::fromBuild ()
+UsagePing::Settings UsagePing::Settings::fromBuild()
 {
     Settings s;
     s.apiURL = QUORRIN_PING_API_URL;
@@ -363,7 +363,7 @@ UsagePing::Settings UsagePing::Settings::fromBuild ()
     appData = appData.getChildFile ("Application Support");
 #endif
     s.cacheFolder = appData.getChildFile ("QuorrinDSP");
-    s.hostPath = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName ();
+    s.hostPath = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
     return s;
 }
 
@@ -373,15 +373,15 @@ void UsagePing::sendPingOnce (const Edition& edition)
     if (pingSent.exchange (true))
         return;
 
-    auto settings = configuredSettings ();
+    auto settings = configuredSettings();
 
     if (settings.hostPath.containsIgnoreCase ("Media Encoder"))
         return;
 
-    activePing ().edition = edition;
-    activePing ().settings = std::move (settings);
+    activePing().edition = edition;
+    activePing().settings = std::move (settings);
 
-    auto& count = workerCount ();
+    auto& count = workerCount();
     {
         const std::lock_guard<std::mutex> lock (count.mutex);
         ++count.started;
@@ -398,14 +398,14 @@ void UsagePing::sendPingOnce (const Edition& edition)
             std::thread (
                 [worker]
                 {
-                    worker->join ();
+                    worker->join();
                     delete worker;
                 })
-                .detach ();
+                .detach();
         }
         catch (...)
         {
-            worker->detach ();
+            worker->detach();
             delete worker;
         }
     }
@@ -416,18 +416,18 @@ void UsagePing::sendPingOnce (const Edition& edition)
             const std::lock_guard<std::mutex> lock (count.mutex);
             --count.started;
         }
-        count.done.notify_all ();
+        count.done.notify_all();
     }
 }
 
-void UsagePing::runWorker ()
+void UsagePing::runWorker()
 {
     const FinishedNotice notice;
 
     try
     {
-        auto cache = readCache (getCacheFile ());
-        const auto today = juce::Time (WallClock::nowMs ()).formatted ("%Y-%m-%d");
+        auto cache = readCache (getCacheFile());
+        const auto today = juce::Time (WallClock::nowMs()).formatted ("%Y-%m-%d");
 
         if (cache.lastPingDate == today)
         {
@@ -439,17 +439,17 @@ void UsagePing::runWorker ()
         cache.lastPingDate = today;
         writeCache (cache);
 
-        const auto& settings = activePing ().settings;
-        const auto machineId = machineIdentifier ();
+        const auto& settings = activePing().settings;
+        const auto machineId = machineIdentifier();
 
-        if (machineId.isNotEmpty () && settings.apiURL.isNotEmpty ())
+        if (machineId.isNotEmpty() && settings.apiURL.isNotEmpty())
         {
-            if (const auto answer = postPing (settings, requestBody (machineId, activePing ().edition)))
+            if (const auto answer = postPing (settings, requestBody (machineId, activePing().edition)))
             {
                 const auto object = parseObject (*answer);
                 const auto latest = stringMember (object, "latest_version");
 
-                if (latest.isNotEmpty ())
+                if (latest.isNotEmpty())
                 {
                     cache.latestVersion = latest;
                     cache.updateURL = stringMember (object, "update_url");
@@ -469,19 +469,19 @@ void UsagePing::runWorker ()
 
 void UsagePing::publishIfNewer (const juce::String& latest, const juce::String& address)
 {
-    if (latest.isEmpty () || !isNewerVersion (latest, activePing ().edition.version))
+    if (latest.isEmpty() || ! isNewerVersion (latest, activePing().edition.version))
         return;
 
-    updateURL = isOnMakerSite (address, activePing ().settings.siteURL) ? address : getSoftwarePageURL ();
+    updateURL = isOnMakerSite (address, activePing().settings.siteURL) ? address : getSoftwarePageURL();
     updateAvailable.store (true, std::memory_order_release);
 }
 
 void UsagePing::writeCache (const CacheData& data)
 {
-    const auto file = getCacheFile ();
-    file.getParentDirectory ().createDirectory ();
+    const auto file = getCacheFile();
+    file.getParentDirectory().createDirectory();
 
-    auto* object = new juce::DynamicObject ();
+    auto* object = new juce::DynamicObject();
     object->setProperty ("last_ping_date", data.lastPingDate);
     object->setProperty ("latest_version", data.latestVersion);
     object->setProperty ("update_url", data.updateURL);
@@ -489,30 +489,30 @@ void UsagePing::writeCache (const CacheData& data)
 
     juce::TemporaryFile temp (file);
     {
-        juce::FileOutputStream out (temp.getFile ());
+        juce::FileOutputStream out (temp.getFile());
 
-        if (!out.openedOk ())
+        if (! out.openedOk())
             return;
 
         out.writeText (text, false, false, "\r\n");
-        out.flush ();
+        out.flush();
 
-        if (out.getStatus ().failed ())
+        if (out.getStatus().failed())
             return;
     }
 
-    temp.overwriteTargetFileWithTemporary ();
+    temp.overwriteTargetFileWithTemporary();
 }
 
-juce::File UsagePing::getCacheFile ()
+juce::File UsagePing::getCacheFile()
 {
-    const auto& active = activePing ();
+    const auto& active = activePing();
     return active.settings.cacheFolder.getChildFile ("usage_ping_" + active.edition.product + ".json");
 }
 
-juce::String UsagePing::getSoftwarePageURL ()
+juce::String UsagePing::getSoftwarePageURL()
 {
-    return configuredSettings ().siteURL.trimCharactersAtEnd ("/") + "/software";
+    return configuredSettings().siteURL.trimCharactersAtEnd ("/") + "/software";
 }
 
 bool UsagePing::isNewerVersion (const juce::String& latest, const juce::String& own)
@@ -520,7 +520,7 @@ bool UsagePing::isNewerVersion (const juce::String& latest, const juce::String& 
     const auto a = versionParts (latest);
     const auto b = versionParts (own);
 
-    for (int i = 0; i < juce::jmax (a.size (), b.size ()); ++i)
+    for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
     {
         // StringArray's operator[] gives an empty text (value 0) past the end.
         if (const auto order = compareParts (a[i], b[i]); order != 0)
@@ -534,9 +534,9 @@ juce::String UsagePing::formatRequestDate (juce::Time localTime, int utcOffsetSe
 {
     // Integer fields only: a "%f" would follow the host's locale and could print a comma.
     char text[64];
-    std::snprintf (text, sizeof (text), "%04d-%02d-%02dT%02d:%02d:%02d.%03d", localTime.getYear (),
-                   localTime.getMonth () + 1, localTime.getDayOfMonth (), localTime.getHours (),
-                   localTime.getMinutes (), localTime.getSeconds (), localTime.getMilliseconds ());
+    std::snprintf (text, sizeof (text), "%04d-%02d-%02dT%02d:%02d:%02d.%03d", localTime.getYear(),
+                   localTime.getMonth() + 1, localTime.getDayOfMonth(), localTime.getHours(),
+                   localTime.getMinutes(), localTime.getSeconds(), localTime.getMilliseconds());
 
     juce::String result (text);
 
@@ -551,8 +551,8 @@ juce::String UsagePing::formatRequestDate (juce::Time localTime, int utcOffsetSe
 
 void UsagePing::resetForTesting (const Settings& settings)
 {
-    testSettings () = std::make_unique<Settings> (settings);
-    activePing () = ActivePing ();
+    testSettings() = std::make_unique<Settings> (settings);
+    activePing() = ActivePing();
     pingSent.store (false);
     updateAvailable.store (false);
     updateURL = {};
@@ -560,7 +560,7 @@ void UsagePing::resetForTesting (const Settings& settings)
 
 bool UsagePing::waitForWorkerForTesting (int timeoutMs)
 {
-    auto& c = workerCount ();
+    auto& c = workerCount();
     std::unique_lock<std::mutex> lock (c.mutex);
     return c.done.wait_for (lock, std::chrono::milliseconds (timeoutMs),
                             [&c] { return c.finished == c.started; });

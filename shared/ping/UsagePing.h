@@ -26,7 +26,7 @@ public:
         juce::String version;
 
         /** "QuorrinPlus", "P-3.1.0". */
-        static const Edition& receiverII ();
+        static const Edition& receiverII();
     };
 
     /** Where the ping goes and where its cache lives. The product takes them from the build
@@ -40,7 +40,7 @@ public:
         juce::File cacheFolder; // folder of the cache file
         juce::String hostPath;  // full path of the host application
 
-        static Settings fromBuild ();
+        static Settings fromBuild();
     };
 
     /** The cache file's three members. */
@@ -65,10 +65,10 @@ public:
     static void writeCache (const CacheData& data);
 
     /** "usage_ping_" + product + ".json" in the cache folder. [ping thread] */
-    static juce::File getCacheFile ();
+    static juce::File getCacheFile();
 
     /** The maker site's "/software" page, the link's fallback. [any thread] */
-    static juce::String getSoftwarePageURL ();
+    static juce::String getSoftwarePageURL();
 
     /** True when latest is newer than own: both are compared from their first decimal digit
         on, part by part at ".", each part by its leading digits, missing parts as 0.
@@ -92,5 +92,5 @@ public:
     static bool waitForWorkerForTesting (int timeoutMs);
 
 private:
-    static void runWorker ();
+    static void runWorker();
 };

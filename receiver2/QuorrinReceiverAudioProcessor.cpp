@@ -1,0 +1,344 @@
+#include "QuorrinReceiverAudioProcessor.h"
+
+#include "LookaheadSyncVerdict.h"
+#include "MillisecondCounter.h"
+#include "ReceiverParameterIDs.h"
+#include "ReceiverParameterLayout.h"
+#include "ReceiverStateBlob.h"
+#include "TimelinePosition.h"
+
+#include <cmath>
+
+namespace ids = ReceiverParameterIDs;
+
+namespace
+{
+/** The listened IDs, in registration order; removal starts with "lookahead". */
+constexpr const char* kListenedIds[] = {
+    ids::receiver, ids::syncEnabled, ids::attack,     ids::release,    ids::amount,    ids::threshold,
+    ids::eqCarve,  ids::carveFreq,   ids::carveDepth, ids::carveWidth, ids::lookahead,
+};
+
+float realValue (const juce::RangedAudioParameter* p) noexcept
+{
+    return p->convertFrom0to1 (p->getValue());
+}
+
+bool isOn (const juce::RangedAudioParameter* p) noexcept
+{
+    return p != nullptr && p->getValue() >= 0.5f;
+}
+
+int choiceIndex (const juce::RangedAudioParameter* p) noexcept
+{
+    return p == nullptr ? 0 : (int) std::lround (realValue (p));
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout QuorrinReceiverAudioProcessor::createParameterLayout()
+{
+    return ReceiverParameterLayout::create();
+}
+
+QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "Parameters", createParameterLayout())
+{
+    // The bus, the ducking processor, the delay line, the presence, the counter and the
+    // sync record are members, built in that order before this body runs.
+    coefficientsDirty.store (false);
+    sidechainLevel.store (0.0f);
+
+    // Usage ping: started here, once per process, before the parameters are looked up.
+
+    attackParam = apvts.getParameter (ids::attack);
+    releaseParam = apvts.getParameter (ids::release);
+    amountParam = apvts.getParameter (ids::amount);
+    thresholdParam = apvts.getParameter (ids::threshold);
+    receiverParam = apvts.getParameter (ids::receiver);
+    syncParam = apvts.getParameter (ids::syncEnabled);
+    bypassParam = apvts.getParameter (ids::bypass);
+    lookaheadParam = apvts.getParameter (ids::lookahead);
+    carveParam = apvts.getParameter (ids::eqCarve);
+    carveFreqParam = apvts.getParameter (ids::carveFreq);
+    carveDepthParam = apvts.getParameter (ids::carveDepth);
+    carveWidthParam = apvts.getParameter (ids::carveWidth);
+
+    numbering.assignNext (*receiverParam);
+
+    for (const char* id : kListenedIds)
+        apvts.addParameterListener (id, this);
+
+    sync.setEnabled (isOn (syncParam));
+
+    const int ms = currentLookaheadMs();
+    setLatencySamples ((int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
+    presence.setup (bus.getPresenceTable(), LookaheadPresence::kReceiver, ms);
+
+    startTimer (kTimerIntervalMs);
+}
+
+QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor()
+{
+    // Nothing may announce a lookahead or keep the presence entry while the rest goes.
+    cancelPendingUpdate();
+    stopTimer();
+    presence.release();
+
+    apvts.removeParameterListener (ids::lookahead, this);
+    for (const char* id : kListenedIds)
+        if (juce::String (id) != ids::lookahead)
+            apvts.removeParameterListener (id, this);
+
+    // Members then go in reverse order: sync record, counter, presence, delay line and
+    // ducking buffers, bus mapping, parameter tree.
+}
+
+int QuorrinReceiverAudioProcessor::currentLookaheadMs() const noexcept
+{
+    return LookaheadChoices::msForIndex (LookaheadChoices::indexOf (lookaheadParam));
+}
+
+bool QuorrinReceiverAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+DuckingProcessor::Settings QuorrinReceiverAudioProcessor::readSoundSettings() const noexcept
+{
+    DuckingProcessor::Settings s;
+    s.attackMs = realValue (attackParam);
+    s.releaseMs = realValue (releaseParam);
+    s.amountDb = realValue (amountParam);
+    s.thresholdDb = realValue (thresholdParam);
+    s.carveOn = isOn (carveParam);
+    s.carveFreq = realValue (carveFreqParam);
+    s.carveDepth = realValue (carveDepthParam);
+    s.carveWidth = realValue (carveWidthParam);
+    return s;
+}
+
+void QuorrinReceiverAudioProcessor::updateEnvelopeCoefficients() noexcept
+{
+    ducking.updateCoefficients (readSoundSettings());
+}
+
+void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    if (bus.isAttached())
+    {
+        bus.storeSampleRate (sampleRate);
+        columnReader.prepare();
+        bus.resetAllReaderBaselines();
+    }
+
+    const int ms = currentLookaheadMs();
+    const int length = LookaheadChoices::delaySamplesFor (ms, sampleRate, maximumExpectedSamplesPerBlock);
+
+    delayLine.prepare (length);
+    lookaheadSamples = length;
+    presence.setLookaheadMs (ms);
+    setLatencySamples (length);
+    sync.setNonRealtime (isNonRealtime());
+
+    ducking.prepare (sampleRate, maximumExpectedSamplesPerBlock, readSoundSettings());
+    coefficientsDirty.store (false);
+
+    meterSampleRate = sampleRate;
+    heldVoiceLevel = 0.0f;
+    decayBlockSize = 0;
+    decayFactor = 1.0f;
+}
+
+void QuorrinReceiverAudioProcessor::stampBlock() noexcept
+{
+    lastBlockMsCounter.store (MillisecondCounter::nowNonZero(), std::memory_order_relaxed);
+    presence.noteBlock();
+}
+
+void QuorrinReceiverAudioProcessor::clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int inputs = getTotalNumInputChannels();
+    for (int ch = inputs; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSamples) noexcept
+{
+    if (level > heldVoiceLevel)
+    {
+        heldVoiceLevel = level;
+    }
+    else if (numSamples > 0 && meterSampleRate > 0.0)
+    {
+        // 20 dB per second.
+        if (numSamples != decayBlockSize)
+        {
+            decayBlockSize = numSamples;
+            decayFactor = (float) std::pow (10.0, -(double) numSamples / meterSampleRate);
+        }
+        heldVoiceLevel *= decayFactor;
+        if (heldVoiceLevel < 0.000001f)
+            heldVoiceLevel = 0.0f;
+    }
+    sidechainLevel.store (heldVoiceLevel, std::memory_order_relaxed);
+}
+
+void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampBlock();
+    sync.noteBlock();
+    juce::ScopedNoDenormals noDenormals;
+
+    clearExtraOutputs (buffer);
+    const std::int64_t position = TimelinePosition::fromPlayHead (getPlayHead(), getSampleRate());
+    delayLine.process (buffer, getTotalNumInputChannels());
+
+    if (isOn (bypassParam))
+    {
+        ducking.reset();
+        heldVoiceLevel = 0.0f;
+        sidechainLevel.store (0.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    if (! bus.isAttached())
+        return;
+
+    if (coefficientsDirty.exchange (false))
+        updateEnvelopeCoefficients();
+
+    const int n = buffer.getNumSamples();
+    lastReport = MailboxReadReport {};
+    float level = columnReader.readColumn (bus, choiceIndex (receiverParam), position, n, lookaheadSamples,
+                                           buffer.getNumChannels(), lastReport);
+    // A record from another process may carry anything; only a real peak may drive the envelope.
+    if (! std::isfinite (level) || level < 0.0f)
+        level = 0.0f;
+
+    updateVoiceMeter (level, n);
+    ducking.process (level, buffer);
+}
+
+void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampBlock();
+    clearExtraOutputs (buffer);
+    delayLine.process (buffer, getTotalNumInputChannels());
+    ducking.reset();
+}
+
+//==============================================================================
+void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == ids::receiver)
+    {
+        numbering.noteChoice (choiceIndex (receiverParam));
+    }
+    else if (parameterID == ids::syncEnabled)
+    {
+        const bool on = isOn (syncParam);
+        if (on != sync.isEnabled())
+            sync.setEnabled (on);
+    }
+    else if (parameterID == ids::lookahead)
+    {
+        triggerAsyncUpdate();
+    }
+    else
+    {
+        coefficientsDirty.exchange (true);
+    }
+}
+
+void QuorrinReceiverAudioProcessor::handleAsyncUpdate()
+{
+    announceLookaheadLatency();
+}
+
+void QuorrinReceiverAudioProcessor::announceLookaheadLatency()
+{
+    const int ms = juce::jlimit (0, 1000, currentLookaheadMs());
+    presence.setLookaheadMs (ms);
+
+    // While blocks arrive the host keeps the latency it has; the delay line changes only in
+    // prepareToPlay anyway.
+    if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
+        return;
+
+    setLatencySamples (LookaheadChoices::announcedLatencyFor (ms, getSampleRate()));
+}
+
+bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync() const
+{
+    if (lookaheadParam == nullptr || choiceIndex (lookaheadParam) <= 0)
+        return true;
+    return LookaheadSyncVerdict::sendsInSync (presence, currentLookaheadMs());
+}
+
+void QuorrinReceiverAudioProcessor::timerCallback()
+{
+    if (bus.isAttached())
+        presence.upkeep();
+}
+
+//==============================================================================
+void QuorrinReceiverAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        ReceiverStateBlob::write (*xml, destData);
+}
+
+juce::ValueTree QuorrinReceiverAudioProcessor::completeRestoredTree (juce::ValueTree restored) const
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM");
+
+    // A value that is no finite number (damaged text, or beyond float) would reach the
+    // envelope as NaN or infinity: such a child is dropped, so its parameter keeps its value.
+    for (int i = restored.getNumChildren(); --i >= 0;)
+    {
+        const auto child = restored.getChild (i);
+        if (child.hasProperty (valueKey)
+            && ! std::isfinite ((float) (double) child.getProperty (valueKey)))
+            restored.removeChild (i, nullptr);
+    }
+
+    // A parameter the state lacks keeps its current value, and the next save lists it again.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || restored.getChildWithProperty (idKey, ranged->getParameterID()).isValid())
+            continue;
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, ranged->getParameterID(), nullptr);
+        child.setProperty (valueKey, realValue (ranged), nullptr);
+        restored.appendChild (child, nullptr);
+    }
+
+    return restored;
+}
+
+void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = ReceiverStateBlob::read (data, sizeInBytes))
+        if (xml->getTagName().equalsIgnoreCase ("Parameters"))
+            apvts.replaceState (completeRestoredTree (juce::ValueTree::fromXml (*xml)));
+
+    const bool on = isOn (syncParam);
+    if (on != sync.isEnabled())
+        sync.setEnabled (on);
+
+    announceLookaheadLatency();
+}
+
+juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}

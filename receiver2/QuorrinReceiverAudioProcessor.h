@@ -1,0 +1,152 @@
+#pragma once
+
+#include "BusAssignmentManager.h"
+#include "BusColumnReader.h"
+#include "DuckingProcessor.h"
+#include "LookaheadChoices.h"
+#include "LookaheadDelayLine.h"
+#include "LookaheadPresence.h"
+#include "ParametersSyncManager.h"
+#include "SharedAudioBusManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+/** The audio engine of Receiver II: delays the music by the lookahead, reads the Sends'
+    peaks on its bus column, and ducks and carves the music along the shaped envelope.
+
+    Threads: the constructor, destructor, state calls, timer and asynchronous update run on
+    the message thread; prepareToPlay on the host's preparing thread; processBlock and
+    processBlockBypassed on the audio thread; parameterChanged on whichever thread changed
+    the parameter. The editor reads the atomics and parameters below without a lock.
+*/
+class QuorrinReceiverAudioProcessor : public juce::AudioProcessor,
+                                      public juce::AudioProcessorValueTreeState::Listener,
+                                      private juce::AsyncUpdater,
+                                      private juce::Timer
+{
+public:
+    static constexpr const char* kPluginName = "RECEIVE+QuorrinPLUS";
+    static constexpr const char* kAssignmentObjectName = "tvelmar3_RecAssignment";
+    static constexpr int kTimerIntervalMs = 1000;
+    static constexpr auto& kLookaheadChoicesMs = LookaheadChoices::kLookaheadChoicesMs;
+
+    QuorrinReceiverAudioProcessor();
+    ~QuorrinReceiverAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return kPluginName; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+
+    //==============================================================================
+    /** [any thread] Reacts to the eleven listened parameters. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** [message thread] Publishes the current lookahead to the presence entry and, unless a
+        block ran in the last 250 ms, to the host as latency. */
+    void announceLookaheadLatency();
+
+    /** [message thread] False when a Send that ran with this Receiver has a smaller lookahead. */
+    bool areLookaheadSendsInSync() const;
+
+    /** [audio thread, or prepareToPlay] Hands the sound parameters to the ducking processor. */
+    void updateEnvelopeCoefficients() noexcept;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+    /** Millisecond counter at the last audio block (1 if it read 0); 0 before the first. */
+    std::atomic<std::uint32_t> lastBlockMsCounter { 0 };
+    /** Held voice level for the sidechain meter. */
+    std::atomic<float> sidechainLevel { 0.0f };
+    std::atomic<bool> coefficientsDirty { false };
+
+    float getGainReductionDb() const noexcept { return ducking.gainReductionDb.load (std::memory_order_relaxed); }
+    float getCarveReductionDb() const noexcept { return ducking.carveReductionDb.load (std::memory_order_relaxed); }
+    bool isSyncJoined() const noexcept { return sync.isJoined(); }
+
+    // Read access for the editor and tests.
+    const SharedAudioBusManager& getBus() const noexcept { return bus; }
+    const LookaheadPresence& getPresence() const noexcept { return presence; }
+    const DuckingProcessor& getDucking() const noexcept { return ducking; }
+    const LookaheadDelayLine& getDelayLine() const noexcept { return delayLine; }
+    const ParametersSyncManager& getSync() const noexcept { return sync; }
+    const BusAssignmentManager& getNumbering() const noexcept { return numbering; }
+    int getLookaheadSamples() const noexcept { return lookaheadSamples; }
+    const MailboxReadReport& getLastReadReport() const noexcept { return lastReport; }
+
+    /** [message thread] The 1000 ms presence upkeep; public so tests can tick it. */
+    void runTimerTick() { timerCallback(); }
+    /** [message thread] The asynchronous lookahead announcement; public so tests can run it. */
+    void runPendingLookaheadUpdate() { handleUpdateNowIfNeeded(); }
+
+private:
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    DuckingProcessor::Settings readSoundSettings() const noexcept;
+    void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
+    void stampBlock() noexcept;
+    void updateVoiceMeter (float level, int numSamples) noexcept;
+    int currentLookaheadMs() const noexcept;
+    juce::ValueTree completeRestoredTree (juce::ValueTree restored) const;
+
+    // Declaration order is teardown order reversed: the sync record goes first, then the
+    // counter, the presence entry, the delay line and ducking buffers, the bus and the tree.
+    SharedAudioBusManager bus;
+    DuckingProcessor ducking;
+    LookaheadDelayLine delayLine;
+    LookaheadPresence presence;
+    BusAssignmentManager numbering { kAssignmentObjectName };
+    ParametersSyncManager sync { apvts, ParametersSyncManager::receiverII() };
+    BusColumnReader columnReader;
+
+    juce::RangedAudioParameter* attackParam = nullptr;
+    juce::RangedAudioParameter* releaseParam = nullptr;
+    juce::RangedAudioParameter* amountParam = nullptr;
+    juce::RangedAudioParameter* thresholdParam = nullptr;
+    juce::RangedAudioParameter* receiverParam = nullptr;
+    juce::RangedAudioParameter* syncParam = nullptr;
+    juce::RangedAudioParameter* bypassParam = nullptr;
+    juce::RangedAudioParameter* lookaheadParam = nullptr;
+    juce::RangedAudioParameter* carveParam = nullptr;
+    juce::RangedAudioParameter* carveFreqParam = nullptr;
+    juce::RangedAudioParameter* carveDepthParam = nullptr;
+    juce::RangedAudioParameter* carveWidthParam = nullptr;
+
+    int lookaheadSamples = 0;
+    MailboxReadReport lastReport;
+    float heldVoiceLevel = 0.0f;
+    double meterSampleRate = 0.0;
+    int decayBlockSize = 0;
+    float decayFactor = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorrinReceiverAudioProcessor)
+};

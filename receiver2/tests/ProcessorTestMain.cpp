@@ -1,0 +1,16 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The processor starts JUCE timers and an asynchronous updater, which want a message
+// manager; no message loop runs, so ticks and updates are driven by hand.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    receiver2_test::TestClocks::install();
+    receiver2_test::useOwnSharedObjects();
+    ::testing::InitGoogleTest (&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    receiver2_test::unlinkOwnSharedObjects();
+    return result;
+}

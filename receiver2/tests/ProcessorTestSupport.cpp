@@ -1,0 +1,93 @@
+#include "ProcessorTestSupport.h"
+
+#include "MillisecondCounter.h"
+#include "ParametersSyncManager.h"
+#include "WallClock.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace receiver2_test
+{
+std::atomic<std::int64_t> TestClocks::wallMs { 1'700'000'000'000 };
+std::atomic<std::uint32_t> TestClocks::counterMs { 5000 };
+
+void TestClocks::install()
+{
+    WallClock::setSourceForTesting ([] { return wallMs.load(); });
+    MillisecondCounter::setSourceForTesting ([] { return counterMs.load(); });
+}
+
+void TestClocks::advance (std::int64_t ms)
+{
+    wallMs.fetch_add (ms);
+    counterMs.fetch_add ((std::uint32_t) ms);
+}
+
+namespace
+{
+const char* const kObjectNames[] = { SharedAudioBusManager::kObjectName,
+                                     QuorrinReceiverAudioProcessor::kAssignmentObjectName,
+                                     "tvelmar3_ParamSyncII_v2" };
+}
+
+void useOwnSharedObjects()
+{
+    QWSharedMemory::setNamePrefixForTesting ("r2test" + juce::String ((int) ::getpid()) + "_");
+    unlinkOwnSharedObjects(); // a crashed earlier run with the same pid
+}
+
+void unlinkOwnSharedObjects()
+{
+    for (const char* name : kObjectNames)
+        ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
+{
+    PositionInfo info;
+    if (known)
+        info.setTimeInSamples (position);
+    return info;
+}
+
+void prepare (QuorrinReceiverAudioProcessor& p, double sampleRate, int maximumBlockSize)
+{
+    p.setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    p.prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void setReal (QuorrinReceiverAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+float getReal (const QuorrinReceiverAudioProcessor& p, const char* id)
+{
+    auto* param = p.apvts.getParameter (id);
+    return param->convertFrom0to1 (param->getValue());
+}
+
+Receiver::Receiver() : processor (std::make_unique<QuorrinReceiverAudioProcessor>())
+{
+    processor->setPlayHead (&playHead);
+}
+
+juce::AudioBuffer<float>& Receiver::block (int numSamples, float value, bool bypassed)
+{
+    buffer.setSize (channels, numSamples, false, false, true);
+    for (int ch = 0; ch < channels; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, numSamples);
+
+    if (bypassed)
+        processor->processBlockBypassed (buffer, midi);
+    else
+        processor->processBlock (buffer, midi);
+
+    playHead.position += numSamples;
+    TestClocks::advance ((std::int64_t) std::llround (numSamples * 1000.0 / sampleRate));
+    return buffer;
+}
+
+} // namespace receiver2_test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "QuorrinReceiverAudioProcessor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace receiver2_test
+{
+/** The clocks every processor test runs on: the wall clock of the presence table and the
+    millisecond counter of the "is the host playing" rules. Set by hand, never slept on. */
+struct TestClocks
+{
+    static std::atomic<std::int64_t> wallMs;
+    static std::atomic<std::uint32_t> counterMs;
+
+    static void install();
+    /** Moves both clocks on together, as real time would. */
+    static void advance (std::int64_t ms);
+};
+
+/** Names shared objects after this process and unlinks them at the end. */
+void useOwnSharedObjects();
+void unlinkOwnSharedObjects();
+
+/** A play head at a position the test sets; no position when unknown. */
+class TestPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override;
+
+    std::int64_t position = 0;
+    bool known = true;
+};
+
+/** Prepares as a host does: the rate and block size first, then prepareToPlay. */
+void prepare (QuorrinReceiverAudioProcessor& p, double sampleRate, int maximumBlockSize);
+
+/** Sets a parameter to a real (unnormalised) value, notifying host and listeners. */
+void setReal (QuorrinReceiverAudioProcessor& p, const char* id, float value);
+float getReal (const QuorrinReceiverAudioProcessor& p, const char* id);
+
+/** A Receiver with a play head, driven block by block. */
+struct Receiver
+{
+    Receiver();
+
+    /** Processes one block of numSamples at the play head's position, then moves the
+        position and both clocks on by the block's length. Fills the block with `value`. */
+    juce::AudioBuffer<float>& block (int numSamples, float value = 0.5f, bool bypassed = false);
+
+    std::unique_ptr<QuorrinReceiverAudioProcessor> processor;
+    TestPlayHead playHead;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    double sampleRate = 48000.0;
+    int channels = 2;
+};
+
+} // namespace receiver2_test

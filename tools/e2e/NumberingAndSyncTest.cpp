@@ -1,0 +1,133 @@
+// Instance numbering and settings sync through the real bundles, as a user meets them
+// when inserting several Receivers into one project.
+
+#include "DemoScene.h"
+#include "E2eBundles.h"
+#include "MessagePump.h"
+#include "SharedBusView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+/** The number a new instance takes from a counter that holds c (wrapping at 4). */
+int nextNumber (int counter) { return (counter % 4 + 4) % 4 + 1; }
+
+/** Plays Receivers together in real time, blocks of the given size, calling onBlock after
+    each round with the elapsed seconds; stops when it returns false or at the time limit. */
+void playTogether (std::vector<HostedPlugin*> plugins, const DemoScene& scene, double seconds,
+                   const std::function<bool (double)>& onBlock = {})
+{
+    const int block = plugins.front()->maxBlockSize();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (int pos = 0; pos + block <= scene.numSamples() && pos < seconds * DemoScene::kSampleRate; pos += block)
+    {
+        MessagePump::runUntil (static_cast<juce::uint32> (start + pos * 1000.0 / DemoScene::kSampleRate));
+        for (auto* p : plugins)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, scene.music(), c, pos, block);
+            p->process (buffer, pos);
+        }
+        if (onBlock && ! onBlock ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0))
+            return;
+    }
+}
+} // namespace
+
+TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
+{
+    // The counter lives as long as the machine and earlier runs moved it: start from its
+    // present value (a missing object starts at 0).
+    const int counter = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
+
+    std::vector<std::unique_ptr<HostedPlugin>> receivers;
+    std::set<int> numbers;
+    for (int k = 0; k < 4; ++k)
+    {
+        receivers.push_back (E2eBundles::load (E2eBundles::receiverVst3(), 480));
+        ASSERT_TRUE (receivers.back());
+        MessagePump::runFor (10);
+
+        const int expected = nextNumber (counter + k);
+        const auto text = receivers.back()->parameterText ("Receive ");
+        EXPECT_EQ (text, "Recv  " + juce::String (expected)) << "instance " << k;
+        numbers.insert (text.getTrailingIntValue());
+    }
+    EXPECT_EQ (numbers, (std::set<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> ((counter % 4 + 4) % 4));
+
+    // A user's choice restarts the sequence: after "Recv  2" the next new Receiver is 3.
+    receivers[0]->setParameterNormalised ("Receive ", 1.0f / 3.0f);
+    MessagePump::runFor (10);
+    auto fifth = E2eBundles::load (E2eBundles::receiverVst3(), 480);
+    ASSERT_TRUE (fifth);
+    EXPECT_EQ (fifth->parameterText ("Receive "), "Recv  3");
+}
+
+TEST (Numbering, SendsCountOnTheirOwnCounter)
+{
+    const int receivers = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
+    const int counter = SharedBusView::counter ("tvelmar3_BusAssignment").value_or (0);
+
+    auto first = E2eBundles::load (E2eBundles::sendVst3(), 256);
+    auto second = E2eBundles::load (E2eBundles::sendVst3(), 256);
+    ASSERT_TRUE (first && second);
+    MessagePump::runFor (10);
+
+    EXPECT_EQ (first->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter)));
+    EXPECT_EQ (second->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter + 1)));
+    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0), receivers);
+}
+
+TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
+{
+    const auto scene = DemoScene::standard();
+    auto a = E2eBundles::load (E2eBundles::receiverVst3(), 512);
+    auto b = E2eBundles::load (E2eBundles::receiverVst3(), 512);
+    ASSERT_TRUE (a && b);
+
+    a->setParameterNormalised ("Sync Parameters", 1.0f);
+    b->setParameterNormalised ("Sync Parameters", 1.0f);
+    MessagePump::runFor (10);
+    const auto attackBefore = b->parameterNormalised ("Attack");
+
+    // Both must have been seen playing by their sync tick (every 500 ms) before exchanging.
+    playTogether ({ a.get(), b.get() }, scene, 1.2);
+
+    a->setParameterText ("Attack", "250");
+    const auto wanted = a->parameterNormalised ("Attack");
+    ASSERT_GT (std::abs (wanted - attackBefore), 0.01f);
+
+    double followedAfter = -1.0;
+    const auto changedAt = juce::Time::getMillisecondCounterHiRes();
+    playTogether ({ a.get(), b.get() }, scene, 1.5, [&] (double)
+                  {
+                      if (std::abs (b->parameterNormalised ("Attack") - wanted) < 1.0e-3f)
+                      {
+                          followedAfter = (juce::Time::getMillisecondCounterHiRes() - changedAt) / 1000.0;
+                          return false;
+                      }
+                      return true;
+                  });
+    ASSERT_GE (followedAfter, 0.0) << "the second Receiver never took the new attack";
+    EXPECT_LE (followedAfter, 0.6) << "more than one 500 ms tick";
+    std::cout << "[ measured ] the second Receiver took the new attack after " << followedAfter * 1000.0 << " ms\n";
+    EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
+
+    // The other way round, and the first keeps what it had: no echo back.
+    b->setParameterText ("Release", "900");
+    playTogether ({ a.get(), b.get() }, scene, 1.0);
+    EXPECT_NEAR (a->parameterText ("Release").getDoubleValue(), 900.0, 0.5);
+    EXPECT_NEAR (a->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
+
+    // With sync off, a change stays put.
+    b->setParameterNormalised ("Sync Parameters", 0.0f);
+    a->setParameterText ("Attack", "40");
+    playTogether ({ a.get(), b.get() }, scene, 1.0);
+    EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
+}

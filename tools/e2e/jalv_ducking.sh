@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A host we did not write: jalv runs the Send II and the Receiver II LV2 bundles as two
+# JACK clients (two processes) on a private JACK server with the dummy driver (no audio
+# device). jack_metro feeds the Send a voice-like tone, 2 s on and 3 s off, and the
+# Receiver a steady tone; jack_rec records the Receiver's output next to both sources,
+# and the recording must show the music lowered while the voice sounds and restored after.
+#
+# usage: jalv_ducking.sh <Send II .lv2 bundle> <Receiver II .lv2 bundle> <quorrin-testhost>
+# exit 77 (skipped) when JACK, jalv or the JACK tools are missing.
+set -euo pipefail
+
+send_bundle=$1
+receiver_bundle=$2
+testhost=$3
+record_seconds=${QUORRIN_JALV_SECONDS:-16}
+
+for tool in jackd jalv jack_metro jack_rec jack_connect jack_lsp jack_wait lv2ls; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+# A JACK server of our own: parallel runs and a user's JACK never meet it.
+export JACK_DEFAULT_SERVER="quorrin-e2e-$$"
+export JACK_NO_START_SERVER=1
+pids=()       # the JACK clients this script started
+server_pid=""
+stop() { # pid: TERM, wait up to 5 s, then KILL
+    kill "$1" 2> /dev/null || return 0
+    timeout 5 tail --pid="$1" -f /dev/null 2> /dev/null || kill -9 "$1" 2> /dev/null || true
+}
+cleanup() {
+    local status=$?
+    # Only the processes this script started, each by its id: clients, then the server,
+    # which then removes its own shared memory.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
+    [ -z "$server_pid" ] || stop "$server_pid"
+    rm -rf /dev/shm/jack_*"$JACK_DEFAULT_SERVER"* 2> /dev/null || true
+    if [ "$status" -ne 0 ]; then
+        for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -n 20 "$log"; done
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+server_pid=$!
+jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK server did not start"; exit 1; }
+
+# Each bundle alone on LV2_PATH, so jalv loads exactly the bundle under test.
+uri_in() { LV2_PATH=$(dirname "$1") lv2ls | head -n 1; }
+send_uri=$(uri_in "$send_bundle")
+receiver_uri=$(uri_in "$receiver_bundle")
+[ -n "$send_uri" ] && [ -n "$receiver_uri" ] || { echo "FAIL: lv2ls finds no plug-in in the bundles"; exit 1; }
+
+# jalv reads commands on stdin and ends at its end: hold a pipe open for it.
+mkfifo "$work/stdin"
+exec 3<> "$work/stdin"
+LV2_PATH=$(dirname "$send_bundle") jalv -n qsend -x "$send_uri" <&3 > "$work/jalv-send.log" 2>&1 &
+pids+=($!)
+LV2_PATH=$(dirname "$receiver_bundle") jalv -n qrecv -x "$receiver_uri" <&3 > "$work/jalv-receiver.log" 2>&1 &
+pids+=($!)
+
+jack_metro -n voice -b 12 -f 330 -D 2000 -a 1 -d 1 -A 0.5 > "$work/voice.log" 2>&1 &
+pids+=($!)
+jack_metro -n music -b 60 -f 220 -D 999 -a 1 -d 1 -A 0.3 > "$work/music.log" 2>&1 &
+pids+=($!)
+
+audio_ports() { # client, input|output
+    jack_lsp -p "$1:" 2> /dev/null | awk -v dir="$2" '
+        /^[^\t]/ { port = $0 }
+        /properties:/ && index($0, dir ",") { print port }'
+}
+for _ in $(seq 1 150); do
+    if [ "$(audio_ports qsend input | wc -l)" -ge 2 ] && [ "$(audio_ports qrecv output | wc -l)" -ge 2 ] \
+        && [ -n "$(audio_ports voice output)" ] && [ -n "$(audio_ports music output)" ]; then
+        break
+    fi
+    sleep 0.1
+done
+mapfile -t send_in < <(audio_ports qsend input | grep -v -i -e control -e '_in$' -e ':in$' | head -n 2)
+mapfile -t receiver_in < <(audio_ports qrecv input | grep -v -i -e control -e ':in$' | head -n 2)
+mapfile -t receiver_out < <(audio_ports qrecv output | grep -v -i -e control -e ':out$' -e latency | head -n 2)
+voice_port=$(audio_ports voice output)
+music_port=$(audio_ports music output)
+[ "${#send_in[@]}" -eq 2 ] && [ "${#receiver_in[@]}" -eq 2 ] && [ "${#receiver_out[@]}" -ge 1 ] \
+    || { echo "FAIL: jalv clients lack audio ports"; jack_lsp -p; exit 1; }
+
+for port in "${send_in[@]}"; do jack_connect "$voice_port" "$port"; done
+for port in "${receiver_in[@]}"; do jack_connect "$music_port" "$port"; done
+
+echo "recording ${record_seconds} s of ${receiver_out[0]}, $music_port and $voice_port"
+timeout $((record_seconds + 20)) jack_rec -f "$work/recording.wav" -d "$record_seconds" -b 32 \
+    "${receiver_out[0]}" "$music_port" "$voice_port" > "$work/jack_rec.log" 2>&1
+
+# Both plug-in processes must still be running: neither crashed along the way.
+kill -0 "${pids[0]}" "${pids[1]}" || { echo "FAIL: a jalv process died"; exit 1; }
+
+"$testhost" analyze --wav "$work/recording.wav" --output-channel 0 --music-channel 1 --voice-channel 2 \
+    --min-duck 10 --max-rest 1 --settle-ms 700 --rest-ms 1800 ${QUORRIN_JALV_VERBOSE:+--verbose}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The LV2 bundles' metadata as hosts read it: sord_validate, with the LV2 schema files of
+# lv2-dev, accepts every TTL file of both bundles; lv2info shows the plug-in names and a
+# latency port; every parameter carries its exact name (trailing blanks included).
+#
+# usage: lv2_metadata.sh <Send II .lv2 bundle> <Receiver II .lv2 bundle>
+# exit 77 (skipped) when the tools are missing.
+set -euo pipefail
+
+send_bundle=$1
+receiver_bundle=$2
+
+for tool in sord_validate sordi lv2info lv2ls dpkg-query; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
+done
+
+mapfile -t schemas < <(dpkg-query -L lv2-dev 2> /dev/null | grep '\.ttl$' || true)
+[ "${#schemas[@]}" -gt 0 ] || { echo "skipped: lv2-dev not installed"; exit 77; }
+
+# Findings that come from JUCE 7.0.5's TTL generator itself, the same for every JUCE
+# plug-in: doap:maintainer and doap:release on the plug-in (LV2 1.18 no longer makes
+# lv2:Plugin a doap:Project), lv2:portProperty on lv2:Parameter objects, and the
+# undeclared "Program" state key of the generated preset. They are listed, not failed;
+# anything else fails.
+framework_finding='not in domain <http://usefulinc.com/ns/doap#Project>\|.*doap#(maintainer|release)\|'
+framework_finding+='|not in domain <http://lv2plug.in/ns/lv2core#Port>\|.*lv2core#portProperty\|'
+framework_finding+='|(Use of undefined property|Property <[^>]*:Program> has no label)\|.*:Program\|'
+
+fail=0
+for bundle in "$send_bundle" "$receiver_bundle"; do
+    mapfile -t ttl < <(find "$bundle" -name '*.ttl' | sort)
+    [ "${#ttl[@]}" -gt 0 ] || { echo "FAIL: no TTL in $bundle"; fail=1; continue; }
+    # sord_validate exits non-zero whenever it has findings; they are judged below.
+    report=$(sord_validate "${schemas[@]}" "${ttl[@]}" 2>&1) || true
+    if ! grep -q -E '^Found [0-9]+ errors|^$' <<< "$(tail -n 1 <<< "$report")"; then
+        echo "FAIL: sord_validate did not check $(basename "$bundle"):"; echo "$report"; fail=1; continue
+    fi
+    # One line per finding: message|subject|predicate|object.
+    findings=$(awk '/^error: /{ if (f) print f; f = substr($0, 8); n = 0; next }
+                    f && n < 3 { sub(/^ +/, ""); f = f "|" $0; n++ }
+                    END { if (f) print f }' <<< "$report")
+    unexpected=$(grep -v -E "$framework_finding" <<< "$findings" || true)
+    known=$(grep -c -E "$framework_finding" <<< "$findings" || true)
+    if [ -n "$unexpected" ]; then
+        echo "FAIL: sord_validate finds errors in $(basename "$bundle"):"; echo "$unexpected"; fail=1
+    else
+        echo "ok: sord_validate accepts $(basename "$bundle") (${#ttl[@]} files; $known findings of JUCE's own TTL generator)"
+    fi
+done
+
+# Each bundle alone on LV2_PATH: installed copies must not answer.
+uri_in() { LV2_PATH=$(dirname "$1") lv2ls | head -n 1; }
+info_of() { LV2_PATH=$(dirname "$1") lv2info "$2"; }
+
+# lv2info lists ports; the parameters are lv2:Parameter objects (patch:writable), which
+# lilv 0.24's lv2info does not print, so their labels are read from the same TTL as
+# N-Triples with sordi.
+check_names() {
+    local bundle=$1 plugin_name=$2; shift 2
+    local uri info triples
+    uri=$(uri_in "$bundle")
+    [ -n "$uri" ] || { echo "FAIL: lv2ls finds no plug-in in $bundle"; fail=1; return; }
+    info=$(info_of "$bundle" "$uri" 2>&1) || { echo "FAIL: lv2info $uri"; echo "$info"; fail=1; return; }
+    grep -qxF -- "	Name:              $plugin_name" <<< "$info" \
+        && echo "ok: lv2info names $uri \"$plugin_name\"" \
+        || { echo "FAIL: lv2info does not name $uri \"$plugin_name\""; fail=1; }
+    grep -q 'reportsLatency' <<< "$info" || { echo "FAIL: $uri has no latency port"; fail=1; }
+
+    triples=$(for f in "$bundle"/*.ttl; do sordi "$f" "file://$f" 2> /dev/null; done)
+    for name in "$@"; do
+        if grep -qF -- "<http://www.w3.org/2000/01/rdf-schema#label> \"$name\" ." <<< "$triples"; then
+            echo "ok: $plugin_name has parameter \"$name\""
+        else
+            echo "FAIL: $plugin_name has no parameter \"$name\""; fail=1
+        fi
+    done
+}
+
+check_names "$receiver_bundle" "RECEIVE+QuorrinPLUS" "Receive " "Sync Parameters" "Attack" "Release" "Amount" \
+    "Threshold" "Bypass" "Lookahead" "EQ Carve" "Meter Source" "Carve Frequency" "Carve Depth" "Carve Width" \
+    "Recv  1" "Recv  4" "OFF" "1000 ms"
+check_names "$send_bundle" "SEND+QuorrinPLUS" "Send " "Gate" "Compressor" "Equalizer" "Compressor First" \
+    "Pre-Process" "Send Bypass" "Threshold" "Makeup Gain" "Limit" "Low Shelf Freq" "Low Shelf Gain" "Peak Freq" \
+    "Peak Gain" "Peak Bandwidth" "High Shelf Freq" "High Shelf Gain" "Send  1" "Send  4"
+
+exit $fail

@@ -44,6 +44,8 @@ foreach(module IN LISTS QUORRIN_JUCE_MODULES)
     target_compile_definitions(quorrin_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 target_compile_definitions(quorrin_juce_headers INTERFACE JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+# Same debug switch as the compiled JUCE they link with (JUCE checks it at link time).
+target_compile_definitions(quorrin_juce_headers INTERFACE $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>)
 
 # One compiled copy of the JUCE modules for tests, tools and benchmarks.
 add_library(quorrin_juce STATIC)

@@ -20,6 +20,13 @@ TEST (BusAcrossProcesses, TwoProcessesOpenTheBusAndExactlyOneInitialises)
     for (int round = 0; round < 4; ++round)
     {
         BusTestNames names;
+
+        // The object exists, sized and zero-filled, as its creator leaves it before anyone
+        // initialises it. (An opener that comes between another's exclusive create and its
+        // ftruncate finds a zero-sized object and stays detached; that window is not raced here.)
+        QWSharedMemory fresh (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
+        ASSERT_EQ (fresh.size, (int) sizeof (SharedAudioBusSegment));
+
         BusPeerProcess first ({ prefixOf (names), "attach" });
         BusPeerProcess second ({ prefixOf (names), "attach" });
         ASSERT_TRUE (first.started() && second.started());

@@ -16,7 +16,7 @@ namespace
 {
 constexpr auto kUnknown = quorrin::kUnknownPosition;
 constexpr int kWriters = 3;
-constexpr int kPublishesPerWriter = 150000;
+constexpr int kPublishesPerWriter = 400000;
 constexpr std::int64_t kLookBack = 1024; // wider than one lap of the ring
 
 struct Tally
@@ -24,25 +24,26 @@ struct Tally
     std::atomic<long> strictHits { 0 }, fallbackHits { 0 }, inconsistent { 0 }, rounds { 0 };
 };
 
-/** Reads one ring both ways and checks what the reader delivered against the payload rule. */
-void checkRing (const SharedAudioBus& ring, MailboxReaderState& strict, MailboxReaderState& fallback, Tally& tally)
+/** Reads one ring both ways and checks what the reader delivered against the payload rule.
+    The strict read looks back from the newest position seen by the previous read, and its
+    report tells where the newest record is now. */
+void checkRing (const SharedAudioBus& ring, std::int64_t& newestSeen, MailboxReaderState& strict,
+                MailboxReaderState& fallback, Tally& tally)
 {
     float out[2];
-
-    // A strict read at position 0 finds no record in its window but reports where the newest is.
-    MailboxReadReport newest;
-    PeakMailbox::readWindow (ring, 0, 0, 0, out, strict, &newest);
-    if (newest.mode != 'S')
-        return;
-    const std::int64_t q = newest.lead;
+    MailboxReadReport report;
+    const auto q = newestSeen;
 
     // Every record in [q - kLookBack, q] carries peaks equal to its position.
-    if (PeakMailbox::readWindow (ring, q, 0, kLookBack, out, strict, nullptr))
+    if (PeakMailbox::readWindow (ring, q, 0, kLookBack, out, strict, &report))
     {
         tally.strictHits++;
         if (out[0] != out[1] || out[0] > (float) q || out[0] < (float) (q - kLookBack))
             tally.inconsistent++;
     }
+
+    if (report.mode == 'S')
+        newestSeen = q + report.lead;
 
     if (PeakMailbox::readWindow (ring, kUnknown, 0, 0, out, fallback, nullptr))
     {
@@ -81,10 +82,11 @@ TEST (BusStress, WritersInSeveralProcessesNeverHandAReaderATornRecord)
         readers.emplace_back ([&]
         {
             MailboxReaderState strict[4], fallback[4];
+            std::int64_t newestSeen[4] = {};
             for (long round = 0; round < 50'000'000 && ! stop.load(); ++round)
             {
                 for (int k = 0; k < 4; ++k)
-                    checkRing (bus.getSegment()->buses[k], strict[k], fallback[k], tally);
+                    checkRing (bus.getSegment()->buses[k], newestSeen[k], strict[k], fallback[k], tally);
                 tally.rounds++;
             }
         });

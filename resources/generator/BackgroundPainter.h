@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The editor backgrounds: the window, a header with the product name, panels that group
+    the controls, and the captions and scale marks printed next to the controls at the
+    places where the editors lay them out. The second editions have no caption components,
+    so every control's caption is printed here; the first editions print only what their
+    own labels do not show. */
+class BackgroundPainter
+{
+public:
+    static juce::Image receiverTwo (int width, int height);
+    static juce::Image sendTwo (int width, int height);
+    static juce::Image receiverOne (int width, int height);
+    static juce::Image sendOne (int width, int height);
+};

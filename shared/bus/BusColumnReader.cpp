@@ -4,15 +4,10 @@
 
 #include <algorithm>
 
-float BusColumnReader::readColumn (SharedAudioBusManager& bus,
-                                   int r,
-                                   std::int64_t position,
-                                   int numSamples,
-                                   int lookaheadSamples,
-                                   int numChannels,
-                                   MailboxReadReport& report) noexcept
+float BusColumnReader::readColumn (SharedAudioBusManager& bus, int r, std::int64_t position, int numSamples,
+                                   int lookaheadSamples, int numChannels, MailboxReadReport& report) noexcept
 {
-    auto* segment = bus.getSegment();
+    auto* segment = bus.getSegment ();
 
     if (segment == nullptr)
         return 0.0f;

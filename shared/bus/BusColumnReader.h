@@ -14,7 +14,7 @@ class BusColumnReader
 {
 public:
     /** [prepareToPlay] Forgets the largest block length. */
-    void prepare() noexcept { maxBlockLength = 0; }
+    void prepare () noexcept { maxBlockLength = 0; }
 
     /** [audio thread] Reads the column of receiver index r for one block and returns the level
         for the envelope: the largest delivered peak (channel 1 ignored for a one-channel
@@ -28,16 +28,11 @@ public:
 
         Returns 0 and reads nothing when the bus is not attached. No allocation, lock or
         system call. */
-    float readColumn (SharedAudioBusManager& bus,
-                      int r,
-                      std::int64_t position,
-                      int numSamples,
-                      int lookaheadSamples,
-                      int numChannels,
-                      MailboxReadReport& report) noexcept;
+    float readColumn (SharedAudioBusManager& bus, int r, std::int64_t position, int numSamples,
+                      int lookaheadSamples, int numChannels, MailboxReadReport& report) noexcept;
 
     /** [audio thread] The largest block length since prepare, this block's included. */
-    int getMaxBlockLength() const noexcept { return maxBlockLength; }
+    int getMaxBlockLength () const noexcept { return maxBlockLength; }
 
 private:
     int lastColumn = -1;

@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max();
-constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max ();
+constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min ();
 
 struct RecordCopy
 {
@@ -19,8 +19,8 @@ struct RecordCopy
 enum class CellRead
 {
     consistent,
-    torn,     // caught while record idx was being written
-    otherLap  // holds an older or newer record than idx
+    torn,    // caught while record idx was being written
+    otherLap // holds an older or newer record than idx
 };
 
 /** One sequence-checked copy of the cell that should hold record idx. */
@@ -90,12 +90,8 @@ constexpr std::uint64_t kRingSize = (std::uint64_t) SharedAudioBus::kRingSize;
 constexpr std::uint64_t kRingMask = kRingSize - 1;
 } // namespace
 
-bool PeakMailbox::readWindow (const SharedAudioBus& ring,
-                              std::int64_t position,
-                              std::int64_t halfWindow,
-                              std::int64_t lookaheadSamples,
-                              float* out,
-                              MailboxReaderState& state,
+bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
+                              std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
                               MailboxReadReport* report) noexcept
 {
     out[0] = 0.0f;
@@ -111,7 +107,7 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring,
     const std::uint64_t oldestInRing = count - examined;
     const std::uint64_t lowest = state.baseline > oldestInRing ? state.baseline : oldestInRing;
 
-    RecordCopy latest {};
+    RecordCopy latest{};
     std::uint64_t idx = count;
     bool found = false, sawTorn = false;
 
@@ -129,7 +125,7 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring,
         sawTorn = sawTorn || result == CellRead::torn;
     }
 
-    if (! found)
+    if (!found)
     {
         if (sawTorn && report != nullptr)
             report->mode = 'T';
@@ -148,7 +144,7 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring,
         {
             const auto before = state.staleReads;
 
-            if (before < std::numeric_limits<std::int32_t>::max()) // a ring idle for ages must not overflow
+            if (before < std::numeric_limits<std::int32_t>::max ()) // a ring idle for ages must not overflow
                 state.staleReads = before + 1;
 
             if (before > 7)
@@ -191,7 +187,8 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring,
         return false;
 
     const std::uint64_t span = (std::uint64_t) hi - (std::uint64_t) lo;
-    const auto inWindow = [lo, span] (std::int64_t p) { return (std::uint64_t) p - (std::uint64_t) lo <= span; };
+    const auto inWindow = [lo, span] (std::int64_t p)
+    { return (std::uint64_t) p - (std::uint64_t) lo <= span; };
 
     // -1 until a record lies in the window; peak keys are never negative.
     std::int32_t best0 = -1, best1 = -1;

@@ -19,7 +19,7 @@
 class PeakMailbox
 {
 public:
-    PeakMailbox() = delete;
+    PeakMailbox () = delete;
 
     /** [audio thread] Reads one ring.
 
@@ -32,11 +32,7 @@ public:
         Returns true when it delivered peaks. Never writes to the ring; no allocation, lock or
         system call; examines at most 256 records.
     */
-    static bool readWindow (const SharedAudioBus& ring,
-                            std::int64_t position,
-                            std::int64_t halfWindow,
-                            std::int64_t lookaheadSamples,
-                            float* out,
-                            MailboxReaderState& state,
+    static bool readWindow (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
+                            std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
                             MailboxReadReport* report) noexcept;
 };

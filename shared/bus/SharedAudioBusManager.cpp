@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-SharedAudioBusManager::SharedAudioBusManager()
+SharedAudioBusManager::SharedAudioBusManager ()
     : shm (kObjectName, (int) sizeof (SharedAudioBusSegment))
 {
     if (shm.base == nullptr || shm.size < (int) sizeof (SharedAudioBusSegment))
@@ -34,7 +34,7 @@ SharedAudioBusManager::SharedAudioBusManager()
     }
 
     segment = seg;
-    resetAllReaderBaselines();
+    resetAllReaderBaselines ();
 }
 
 void SharedAudioBusManager::initialiseSegment (SharedAudioBusSegment& seg) noexcept
@@ -72,12 +72,12 @@ void SharedAudioBusManager::initialiseSegment (SharedAudioBusSegment& seg) noexc
     seg.initState.store (SharedAudioBusSegment::kReady, std::memory_order_release);
 }
 
-PresenceEntry* SharedAudioBusManager::getPresenceTable() const noexcept
+PresenceEntry* SharedAudioBusManager::getPresenceTable () const noexcept
 {
     return segment != nullptr ? segment->presence : nullptr;
 }
 
-void SharedAudioBusManager::resetAllReaderBaselines() noexcept
+void SharedAudioBusManager::resetAllReaderBaselines () noexcept
 {
     for (int k = 0; k < kNumRings; ++k)
         resetReaderBaseline (k);
@@ -108,11 +108,12 @@ void SharedAudioBusManager::storeSampleRateIfChanged (double sampleRate) noexcep
         return;
 
     // Written as a negated equality so that a NaN in the field counts as different.
-    if (! (segment->buses[0].sampleRate.load (std::memory_order_relaxed) == sampleRate))
+    if (!(segment->buses[0].sampleRate.load (std::memory_order_relaxed) == sampleRate))
         storeSampleRate (sampleRate);
 }
 
-void SharedAudioBusManager::publish (std::int64_t position, int numSamples, float peak0, float peak1, int g) noexcept
+void SharedAudioBusManager::publish (std::int64_t position, int numSamples, float peak0, float peak1,
+                                     int g) noexcept
 {
     if (segment == nullptr)
         return;

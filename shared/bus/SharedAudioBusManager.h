@@ -23,27 +23,27 @@ public:
     static constexpr int kRingsPerRow = 4;
 
     /** [message thread] Attaches; may wait up to about 500 ms for another initialiser. */
-    SharedAudioBusManager();
-    ~SharedAudioBusManager() = default;
+    SharedAudioBusManager ();
+    ~SharedAudioBusManager () = default;
 
     SharedAudioBusManager (const SharedAudioBusManager&) = delete;
     SharedAudioBusManager& operator= (const SharedAudioBusManager&) = delete;
 
     /** [any thread] */
-    bool isAttached() const noexcept { return segment != nullptr; }
+    bool isAttached () const noexcept { return segment != nullptr; }
 
     /** [any thread] The attached segment, null when not attached. */
-    SharedAudioBusSegment* getSegment() const noexcept { return segment; }
+    SharedAudioBusSegment* getSegment () const noexcept { return segment; }
 
     /** [any thread] The presence table (segment + 8), null when not attached. */
-    PresenceEntry* getPresenceTable() const noexcept;
+    PresenceEntry* getPresenceTable () const noexcept;
 
     /** [any thread] True when this instance initialised the segment. Informational. */
-    bool didInitialise() const noexcept { return initialisedHere; }
+    bool didInitialise () const noexcept { return initialisedHere; }
 
     /** [prepareToPlay] Moves every ring's reader baseline to its current write count, so
         records published before now are never read by this instance. */
-    void resetAllReaderBaselines() noexcept;
+    void resetAllReaderBaselines () noexcept;
 
     /** [audio thread] The same for one ring (the Receiver's column change). */
     void resetReaderBaseline (int ring) noexcept;
@@ -67,6 +67,6 @@ private:
 
     QWSharedMemory shm;
     SharedAudioBusSegment* segment = nullptr;
-    MailboxReaderState readers[kNumRings] {};
+    MailboxReaderState readers[kNumRings]{};
     bool initialisedHere = false;
 };

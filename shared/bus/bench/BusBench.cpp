@@ -20,16 +20,16 @@ namespace
 /** A bus object of the benchmark's own, removed again at the end. */
 struct BenchBus
 {
-    BenchBus()
+    BenchBus ()
     {
-        QWSharedMemory::setNamePrefixForTesting ("bench" + juce::String ((int) ::getpid()) + "_");
-        bus = std::make_unique<SharedAudioBusManager>();
+        QWSharedMemory::setNamePrefixForTesting ("bench" + juce::String ((int) ::getpid ()) + "_");
+        bus = std::make_unique<SharedAudioBusManager> ();
     }
 
-    ~BenchBus()
+    ~BenchBus ()
     {
-        bus.reset();
-        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8());
+        bus.reset ();
+        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8 ());
     }
 
     std::unique_ptr<SharedAudioBusManager> bus;
@@ -41,17 +41,17 @@ void copyBaseline (benchmark::State& state, size_t bytes)
 
     for (auto _ : state)
     {
-        std::memcpy (to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize (to.data());
-        benchmark::ClobberMemory();
+        std::memcpy (to.data (), from.data (), bytes);
+        benchmark::DoNotOptimize (to.data ());
+        benchmark::ClobberMemory ();
     }
-    state.SetBytesProcessed ((int64_t) (state.iterations() * bytes));
+    state.SetBytesProcessed ((int64_t) (state.iterations () * bytes));
 }
 
 void BM_Publish_RowOfFourRings (benchmark::State& state)
 {
     BenchBus b;
-    if (! b.bus->isAttached())
+    if (!b.bus->isAttached ())
     {
         state.SkipWithError ("bus not attached");
         return;
@@ -73,7 +73,7 @@ void BM_Publish_BaselineCopyOf4Records (benchmark::State& state)
 void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
 {
     BenchBus b;
-    if (! b.bus->isAttached())
+    if (!b.bus->isAttached ())
     {
         state.SkipWithError ("bus not attached");
         return;
@@ -112,4 +112,4 @@ BENCHMARK (BM_Publish_BaselineCopyOf4Records);
 BENCHMARK (BM_ColumnRead_FourFullRingsAllInWindow);
 BENCHMARK (BM_ColumnRead_BaselineCopyOf4x256Records);
 
-BENCHMARK_MAIN();
+BENCHMARK_MAIN ();

@@ -24,7 +24,7 @@ struct ColumnFixture : ::testing::Test
 
 TEST_F (ColumnFixture, StereoTakesBothChannelsMonoOnlyTheFirst)
 {
-    ASSERT_TRUE (bus.isAttached());
+    ASSERT_TRUE (bus.isAttached ());
     read (1, P, 512, 2); // first block: the column's baselines move to now
 
     bus.publish (P, 512, 0.2f, 0.6f, 2); // Send row 2 reaches Receiver column 1 through ring 9
@@ -68,9 +68,9 @@ TEST_F (ColumnFixture, HalfWindowFollowsTheLargestBlockSincePrepare)
 
     // A smaller block keeps A = 512 + 256.
     EXPECT_FLOAT_EQ (read (0, P, 256, 2), 0.5f);
-    EXPECT_EQ (reader.getMaxBlockLength(), 512);
+    EXPECT_EQ (reader.getMaxBlockLength (), 512);
 
-    reader.prepare(); // now A = 256 + 128
+    reader.prepare (); // now A = 256 + 128
     EXPECT_EQ (read (0, P, 256, 2), 0.0f);
     EXPECT_EQ (report.hits, 0);
     EXPECT_EQ (report.found, 1);

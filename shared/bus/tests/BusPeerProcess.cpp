@@ -30,13 +30,13 @@ BusPeerProcess::BusPeerProcess (const std::vector<std::string>& args)
 
     std::vector<char*> argv;
     std::string path = BUS_TEST_PEER_PATH;
-    argv.push_back (path.data());
+    argv.push_back (path.data ());
     std::vector<std::string> copies (args);
     for (auto& a : copies)
-        argv.push_back (a.data());
+        argv.push_back (a.data ());
     argv.push_back (nullptr);
 
-    if (::posix_spawn (&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+    if (::posix_spawn (&pid, path.c_str (), &actions, nullptr, argv.data (), environ) != 0)
         pid = -1;
 
     ::posix_spawn_file_actions_destroy (&actions);
@@ -48,14 +48,14 @@ BusPeerProcess::BusPeerProcess (const std::vector<std::string>& args)
     ::signal (SIGPIPE, SIG_IGN); // a dead peer must not take the test down with it
 }
 
-BusPeerProcess::~BusPeerProcess()
+BusPeerProcess::~BusPeerProcess ()
 {
     if (pid > 0)
     {
-        killNow();
-        waitForExit();
+        killNow ();
+        waitForExit ();
     }
-    closeInput();
+    closeInput ();
     if (fromChild >= 0)
         ::close (fromChild);
 }
@@ -65,7 +65,7 @@ bool BusPeerProcess::send (char command)
     return toChild >= 0 && ::write (toChild, &command, 1) == 1;
 }
 
-void BusPeerProcess::closeInput()
+void BusPeerProcess::closeInput ()
 {
     if (toChild >= 0)
         ::close (toChild);
@@ -84,7 +84,7 @@ std::string BusPeerProcess::readLine (int timeoutMs)
             return line;
         }
 
-        pollfd p { fromChild, POLLIN, 0 };
+        pollfd p{fromChild, POLLIN, 0};
         const int ready = ::poll (&p, 1, timeoutMs);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -99,13 +99,13 @@ std::string BusPeerProcess::readLine (int timeoutMs)
     }
 }
 
-void BusPeerProcess::killNow()
+void BusPeerProcess::killNow ()
 {
     if (pid > 0)
         ::kill (pid, SIGKILL);
 }
 
-int BusPeerProcess::waitForExit()
+int BusPeerProcess::waitForExit ()
 {
     if (pid <= 0)
         return -1;

@@ -12,21 +12,21 @@ class BusPeerProcess
 {
 public:
     explicit BusPeerProcess (const std::vector<std::string>& args);
-    ~BusPeerProcess();
+    ~BusPeerProcess ();
 
     BusPeerProcess (const BusPeerProcess&) = delete;
     BusPeerProcess& operator= (const BusPeerProcess&) = delete;
 
-    bool started() const { return pid > 0; }
+    bool started () const { return pid > 0; }
     bool send (char command);
-    void closeInput();
+    void closeInput ();
 
     /** The next line without its newline; empty on end of file or after the time limit. */
     std::string readLine (int timeoutMs = 60000);
 
-    void killNow();
+    void killNow ();
     /** Waits for the child; returns its wait status (-1 when there is none). */
-    int waitForExit();
+    int waitForExit ();
 
 private:
     pid_t pid = -1;

@@ -13,7 +13,10 @@ namespace
 constexpr auto kUnknown = quorrin::kUnknownPosition;
 constexpr std::int64_t P = 960000;
 
-std::string prefixOf (const BusTestNames& names) { return names.prefix.toStdString(); }
+std::string prefixOf (const BusTestNames& names)
+{
+    return names.prefix.toStdString ();
+}
 
 TEST (BusAcrossProcesses, TwoProcessesOpenTheBusAndExactlyOneInitialises)
 {
@@ -27,31 +30,31 @@ TEST (BusAcrossProcesses, TwoProcessesOpenTheBusAndExactlyOneInitialises)
         QWSharedMemory fresh (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
         ASSERT_EQ (fresh.size, (int) sizeof (SharedAudioBusSegment));
 
-        BusPeerProcess first ({ prefixOf (names), "attach" });
-        BusPeerProcess second ({ prefixOf (names), "attach" });
-        ASSERT_TRUE (first.started() && second.started());
+        BusPeerProcess first ({prefixOf (names), "attach"});
+        BusPeerProcess second ({prefixOf (names), "attach"});
+        ASSERT_TRUE (first.started () && second.started ());
 
         // Both are parked on their stdin: release them together.
         first.send ('g');
         second.send ('g');
-        const auto a = first.readLine();
-        const auto b = second.readLine();
+        const auto a = first.readLine ();
+        const auto b = second.readLine ();
 
         EXPECT_EQ (a.rfind ("attached=1", 0), 0u) << a;
         EXPECT_EQ (b.rfind ("attached=1", 0), 0u) << b;
         const int initialisers = (a == "attached=1 init=1") + (b == "attached=1 init=1");
         EXPECT_EQ (initialisers, 1) << a << " / " << b;
 
-        first.closeInput();
-        second.closeInput();
-        EXPECT_EQ (first.waitForExit(), 0);
-        EXPECT_EQ (second.waitForExit(), 0);
+        first.closeInput ();
+        second.closeInput ();
+        EXPECT_EQ (first.waitForExit (), 0);
+        EXPECT_EQ (second.waitForExit (), 0);
 
         // The segment outlives both processes, ready.
         SharedAudioBusManager later;
-        ASSERT_TRUE (later.isAttached());
-        EXPECT_FALSE (later.didInitialise());
-        EXPECT_EQ (later.getSegment()->initState.load(), 2);
+        ASSERT_TRUE (later.isAttached ());
+        EXPECT_FALSE (later.didInitialise ());
+        EXPECT_EQ (later.getSegment ()->initState.load (), 2);
     }
 }
 
@@ -61,14 +64,14 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     SharedAudioBusManager bus;
     BusColumnReader reader;
     MailboxReadReport report;
-    ASSERT_TRUE (bus.isAttached());
+    ASSERT_TRUE (bus.isAttached ());
     reader.readColumn (bus, 1, P, 512, 0, 2, report); // first block: column 1's baselines
 
     // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9.
-    BusPeerProcess inside ({ prefixOf (names), "publish", "2", std::to_string (P - 768), "0", "1", "0.3" });
-    ASSERT_EQ (inside.readLine(), "published 1");
-    BusPeerProcess outside ({ prefixOf (names), "publish", "2", std::to_string (P + 769), "-1", "1", "0.9" });
-    ASSERT_EQ (outside.readLine(), "published 1");
+    BusPeerProcess inside ({prefixOf (names), "publish", "2", std::to_string (P - 768), "0", "1", "0.3"});
+    ASSERT_EQ (inside.readLine (), "published 1");
+    BusPeerProcess outside ({prefixOf (names), "publish", "2", std::to_string (P + 769), "-1", "1", "0.9"});
+    ASSERT_EQ (outside.readLine (), "published 1");
 
     report = {};
     EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, P, 512, 0, 2, report), 0.3f);
@@ -78,7 +81,7 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
 
     // The next block of the second Send lands on the window's edge.
     outside.send ('p');
-    ASSERT_EQ (outside.readLine(), "published 2");
+    ASSERT_EQ (outside.readLine (), "published 2");
     report = {};
     EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, P, 512, 0, 2, report), 0.9f);
 
@@ -95,11 +98,11 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
     SharedAudioBusManager bus;
     BusColumnReader reader;
     MailboxReadReport report;
-    ASSERT_TRUE (bus.isAttached());
+    ASSERT_TRUE (bus.isAttached ());
     reader.readColumn (bus, 3, P, 256, 0, 1, report);
 
-    BusPeerProcess send ({ prefixOf (names), "publish", "0", "unknown", "0", "1", "0.5" });
-    ASSERT_EQ (send.readLine(), "published 1");
+    BusPeerProcess send ({prefixOf (names), "publish", "0", "unknown", "0", "1", "0.5"});
+    ASSERT_EQ (send.readLine (), "published 1");
 
     auto deliveredReads = [&]
     {
@@ -115,32 +118,32 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
         return delivered;
     };
 
-    EXPECT_EQ (deliveredReads(), 9); // the read that sees the move and eight more
+    EXPECT_EQ (deliveredReads (), 9); // the read that sees the move and eight more
 
     send.send ('p'); // the ring moves again
-    ASSERT_EQ (send.readLine(), "published 2");
-    EXPECT_EQ (deliveredReads(), 9);
+    ASSERT_EQ (send.readLine (), "published 2");
+    EXPECT_EQ (deliveredReads (), 9);
 }
 
 TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
 {
     BusTestNames names;
     SharedAudioBusManager bus;
-    ASSERT_TRUE (bus.isAttached());
-    auto& seg = *bus.getSegment();
+    ASSERT_TRUE (bus.isAttached ());
+    auto& seg = *bus.getSegment ();
 
-    BusPeerProcess victim ({ prefixOf (names), "stuck", "0", "10" });
-    BusPeerProcess lonelyVictim ({ prefixOf (names), "stuck", "1", "0" });
-    ASSERT_EQ (victim.readLine(), "stuck");
-    ASSERT_EQ (lonelyVictim.readLine(), "stuck");
-    victim.killNow();
-    lonelyVictim.killNow();
-    const int status = victim.waitForExit();
+    BusPeerProcess victim ({prefixOf (names), "stuck", "0", "10"});
+    BusPeerProcess lonelyVictim ({prefixOf (names), "stuck", "1", "0"});
+    ASSERT_EQ (victim.readLine (), "stuck");
+    ASSERT_EQ (lonelyVictim.readLine (), "stuck");
+    victim.killNow ();
+    lonelyVictim.killNow ();
+    const int status = victim.waitForExit ();
     ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL);
-    lonelyVictim.waitForExit();
+    lonelyVictim.waitForExit ();
 
-    ASSERT_EQ (seg.buses[0].writeCount.load(), 11u);
-    ASSERT_EQ (seg.buses[0].ring[10].seq.load(), 21u); // left odd for good
+    ASSERT_EQ (seg.buses[0].writeCount.load (), 11u);
+    ASSERT_EQ (seg.buses[0].ring[10].seq.load (), 21u); // left odd for good
 
     // The half-written record is skipped; the one before it is the newest.
     MailboxReaderState state;
@@ -168,6 +171,6 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
         report = {};
         ASSERT_FLOAT_EQ (reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, report), 0.25f) << i;
     }
-    EXPECT_EQ (seg.buses[0].ring[10].seq.load() % 2, 0u);
+    EXPECT_EQ (seg.buses[0].ring[10].seq.load () % 2, 0u);
 }
 } // namespace

@@ -12,8 +12,8 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
 
 void* countedAllocation (std::size_t size)
 {
@@ -22,16 +22,34 @@ void* countedAllocation (std::size_t size)
 
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
-    throw std::bad_alloc();
+    throw std::bad_alloc ();
 }
 } // namespace
 
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* operator new (std::size_t size)
+{
+    return countedAllocation (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return countedAllocation (size);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 
 namespace
 {
@@ -39,7 +57,7 @@ TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
 {
     BusTestNames names;
     SharedAudioBusManager send, receiver;
-    ASSERT_TRUE (send.isAttached() && receiver.isAttached());
+    ASSERT_TRUE (send.isAttached () && receiver.isAttached ());
     BusColumnReader reader;
     MailboxReadReport report;
     long delivered = 0;
@@ -57,7 +75,7 @@ TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
     }
     counting = false;
 
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (allocations.load (), 0);
     EXPECT_GT (delivered, 1000); // the loop really went through the delivering paths
 }
 } // namespace

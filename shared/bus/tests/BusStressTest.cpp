@@ -21,7 +21,7 @@ constexpr std::int64_t kLookBack = 1024; // wider than one lap of the ring
 
 struct Tally
 {
-    std::atomic<long> strictHits { 0 }, fallbackHits { 0 }, inconsistent { 0 }, rounds { 0 };
+    std::atomic<long> strictHits{0}, fallbackHits{0}, inconsistent{0}, rounds{0};
 };
 
 /** Reads one ring both ways and checks what the reader delivered against the payload rule.
@@ -59,72 +59,77 @@ TEST (BusStress, WritersInSeveralProcessesNeverHandAReaderATornRecord)
     QWSharedMemory counter (stress::kCounterObjectName, 8);
     struct CounterUnlinker
     {
-        ~CounterUnlinker() { ::shm_unlink (QWSharedMemory::systemNameFor (stress::kCounterObjectName).toRawUTF8()); }
+        ~CounterUnlinker ()
+        {
+            ::shm_unlink (QWSharedMemory::systemNameFor (stress::kCounterObjectName).toRawUTF8 ());
+        }
     } unlinkCounter;
 
     SharedAudioBusManager bus;
-    ASSERT_TRUE (bus.isAttached());
+    ASSERT_TRUE (bus.isAttached ());
     ASSERT_NE (counter.base, nullptr);
-    const auto prefix = names.prefix.toStdString();
+    const auto prefix = names.prefix.toStdString ();
 
     // All writers share row 0, so every ring has several writers at once; one more writer is
     // killed while it hammers, wherever it happens to be in a record.
     std::vector<std::unique_ptr<BusPeerProcess>> writers;
     for (int w = 0; w < kWriters; ++w)
         writers.push_back (std::make_unique<BusPeerProcess> (
-            std::vector<std::string> { prefix, "hammer", "0", std::to_string (kPublishesPerWriter) }));
-    BusPeerProcess victim ({ prefix, "hammer", "0", "100000000" });
+            std::vector<std::string>{prefix, "hammer", "0", std::to_string (kPublishesPerWriter)}));
+    BusPeerProcess victim ({prefix, "hammer", "0", "100000000"});
 
     Tally tally;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
     for (int t = 0; t < 2; ++t)
-        readers.emplace_back ([&]
-        {
-            MailboxReaderState strict[4], fallback[4];
-            std::int64_t newestSeen[4] = {};
-            for (long round = 0; round < 50'000'000 && ! stop.load(); ++round)
+        readers.emplace_back (
+            [&]
             {
-                for (int k = 0; k < 4; ++k)
-                    checkRing (bus.getSegment()->buses[k], newestSeen[k], strict[k], fallback[k], tally);
-                tally.rounds++;
-            }
-        });
+                MailboxReaderState strict[4], fallback[4];
+                std::int64_t newestSeen[4] = {};
+                for (long round = 0; round < 50'000'000 && !stop.load (); ++round)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        checkRing (bus.getSegment ()->buses[k], newestSeen[k], strict[k], fallback[k], tally);
+                    tally.rounds++;
+                }
+            });
 
     for (auto& w : writers)
         ASSERT_TRUE (w->send ('g'));
     ASSERT_TRUE (victim.send ('g'));
 
-    ASSERT_EQ (victim.readLine(), "running");
-    victim.killNow();
-    const int victimStatus = victim.waitForExit();
+    ASSERT_EQ (victim.readLine (), "running");
+    victim.killNow ();
+    const int victimStatus = victim.waitForExit ();
     EXPECT_TRUE (WIFSIGNALED (victimStatus) && WTERMSIG (victimStatus) == SIGKILL);
-    const long roundsAtKill = tally.rounds.load();
+    const long roundsAtKill = tally.rounds.load ();
 
     for (auto& w : writers)
     {
-        auto line = w->readLine();
+        auto line = w->readLine ();
         if (line == "running")
-            line = w->readLine();
+            line = w->readLine ();
         EXPECT_EQ (line, "done");
-        EXPECT_EQ (w->waitForExit(), 0);
+        EXPECT_EQ (w->waitForExit (), 0);
     }
 
     // The readers went on after the kill, whatever the victim left half-written.
-    for (int spin = 0; spin < 1'000'000'000 && tally.rounds.load() < roundsAtKill + 20; ++spin)
-        std::this_thread::yield();
+    for (int spin = 0; spin < 1'000'000'000 && tally.rounds.load () < roundsAtKill + 20; ++spin)
+        std::this_thread::yield ();
 
     stop = true;
     for (auto& r : readers)
-        r.join();
+        r.join ();
 
-    EXPECT_EQ (tally.inconsistent.load(), 0);
-    EXPECT_GT (tally.strictHits.load(), 0);
-    EXPECT_GT (tally.fallbackHits.load(), 0);
-    EXPECT_GE (tally.rounds.load(), roundsAtKill + 20);
+    EXPECT_EQ (tally.inconsistent.load (), 0);
+    EXPECT_GT (tally.strictHits.load (), 0);
+    EXPECT_GT (tally.fallbackHits.load (), 0);
+    EXPECT_GE (tally.rounds.load (), roundsAtKill + 20);
 
     // Each writer's publishes reached every ring of the row.
     for (int k = 0; k < 4; ++k)
-        EXPECT_GE (bus.getSegment()->buses[k].writeCount.load(), (std::uint64_t) kWriters * kPublishesPerWriter);
+        EXPECT_GE (bus.getSegment ()->buses[k].writeCount.load (),
+                   (std::uint64_t) kWriters * kPublishesPerWriter);
 }
 } // namespace

@@ -11,16 +11,16 @@
 class BusTestNames
 {
 public:
-    BusTestNames()
+    BusTestNames ()
     {
-        static std::atomic<int> counter { 0 };
-        prefix = "t" + juce::String ((int) ::getpid()) + "x" + juce::String (counter++) + "_";
+        static std::atomic<int> counter{0};
+        prefix = "t" + juce::String ((int) ::getpid ()) + "x" + juce::String (counter++) + "_";
         QWSharedMemory::setNamePrefixForTesting (prefix);
     }
 
-    ~BusTestNames()
+    ~BusTestNames ()
     {
-        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8());
+        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8 ());
         QWSharedMemory::setNamePrefixForTesting ({});
     }
 

@@ -20,21 +20,22 @@ namespace
 void say (const std::string& line)
 {
     const auto text = line + "\n";
-    [[maybe_unused]] auto written = ::write (1, text.data(), text.size());
+    [[maybe_unused]] auto written = ::write (1, text.data (), text.size ());
 }
 
-char waitForByte()
+char waitForByte ()
 {
     char c = 0;
     return ::read (0, &c, 1) == 1 ? c : 0;
 }
 
-int attach()
+int attach ()
 {
-    waitForByte();
+    waitForByte ();
     SharedAudioBusManager bus;
-    say ("attached=" + std::to_string (bus.isAttached() ? 1 : 0) + " init=" + std::to_string (bus.didInitialise() ? 1 : 0));
-    while (waitForByte() != 0)
+    say ("attached=" + std::to_string (bus.isAttached () ? 1 : 0) +
+         " init=" + std::to_string (bus.didInitialise () ? 1 : 0));
+    while (waitForByte () != 0)
     {
     }
     return 0;
@@ -43,7 +44,7 @@ int attach()
 int publish (int g, const char* start, std::int64_t step, int count, float peak)
 {
     SharedAudioBusManager bus;
-    if (! bus.isAttached())
+    if (!bus.isAttached ())
         return 2;
 
     const bool unknown = std::strcmp (start, "unknown") == 0;
@@ -53,18 +54,18 @@ int publish (int g, const char* start, std::int64_t step, int count, float peak)
     auto one = [&]
     {
         bus.publish (position, 64, peak, peak * 0.5f, g);
-        if (! unknown)
+        if (!unknown)
             position += step;
         ++published;
     };
 
     for (int i = 0; i < count; ++i)
-        one();
+        one ();
     say ("published " + std::to_string (published));
 
-    while (waitForByte() == 'p')
+    while (waitForByte () == 'p')
     {
-        one();
+        one ();
         say ("published " + std::to_string (published));
     }
     return 0;
@@ -74,16 +75,17 @@ int hammer (int g, int count)
 {
     QWSharedMemory counterObject (stress::kCounterObjectName, 8);
     SharedAudioBusManager bus;
-    if (! bus.isAttached() || counterObject.base == nullptr || counterObject.size < 8)
+    if (!bus.isAttached () || counterObject.base == nullptr || counterObject.size < 8)
         return 2;
 
     auto& counter = *static_cast<std::atomic<std::uint64_t>*> (counterObject.base);
-    waitForByte();
+    waitForByte ();
 
     for (int i = 0; i < count; ++i)
     {
         const auto v = counter.fetch_add (1, std::memory_order_relaxed);
-        bus.publish (stress::positionFor (v), stress::numSamplesFor (v), stress::peakFor (v), stress::peakFor (v), g);
+        bus.publish (stress::positionFor (v), stress::numSamplesFor (v), stress::peakFor (v),
+                     stress::peakFor (v), g);
 
         if (i == 1000)
             say ("running");
@@ -95,7 +97,7 @@ int hammer (int g, int count)
 int stuck (int g, int count)
 {
     SharedAudioBusManager bus;
-    if (! bus.isAttached())
+    if (!bus.isAttached ())
         return 2;
 
     for (int i = 0; i < count; ++i)
@@ -104,14 +106,14 @@ int stuck (int g, int count)
     // What a writer leaves when it dies between taking its index and finishing the record.
     for (int k = 4 * g; k < 4 * g + 4; ++k)
     {
-        auto& ring = bus.getSegment()->buses[k];
+        auto& ring = bus.getSegment ()->buses[k];
         const auto n = ring.writeCount.fetch_add (1);
         ring.ring[n & 255].seq.store (2 * n + 1);
         ring.ring[n & 255].peak0.store (99.0f);
     }
 
     say ("stuck");
-    while (waitForByte() != 0)
+    while (waitForByte () != 0)
     {
     }
     return 0;
@@ -127,9 +129,10 @@ int main (int argc, char** argv)
     const std::string mode = argv[2];
 
     if (mode == "attach")
-        return attach();
+        return attach ();
     if (mode == "publish" && argc == 8)
-        return publish (std::atoi (argv[3]), argv[4], std::atoll (argv[5]), std::atoi (argv[6]), (float) std::atof (argv[7]));
+        return publish (std::atoi (argv[3]), argv[4], std::atoll (argv[5]), std::atoi (argv[6]),
+                        (float) std::atof (argv[7]));
     if (mode == "hammer" && argc == 5)
         return hammer (std::atoi (argv[3]), std::atoi (argv[4]));
     if (mode == "stuck" && argc == 5)

@@ -9,11 +9,11 @@
 
 namespace
 {
-constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
-constexpr auto kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr auto kInf = std::numeric_limits<float>::infinity();
-constexpr std::uint64_t kCountMax = std::numeric_limits<std::uint64_t>::max();
+constexpr auto kMax = std::numeric_limits<std::int64_t>::max ();
+constexpr auto kMin = std::numeric_limits<std::int64_t>::min ();
+constexpr auto kNaN = std::numeric_limits<float>::quiet_NaN ();
+constexpr auto kInf = std::numeric_limits<float>::infinity ();
+constexpr std::uint64_t kCountMax = std::numeric_limits<std::uint64_t>::max ();
 
 struct Rec
 {
@@ -40,7 +40,10 @@ struct ReadCase
     int found;
 };
 
-void PrintTo (const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadWindowCase : public ::testing::TestWithParam<ReadCase>
 {
@@ -48,7 +51,7 @@ class ReadWindowCase : public ::testing::TestWithParam<ReadCase>
 
 TEST_P (ReadWindowCase, DeliversWhatTheRuleSays)
 {
-    const auto& c = GetParam();
+    const auto& c = GetParam ();
     RingFixture f;
 
     for (const auto& r : c.records)
@@ -61,15 +64,15 @@ TEST_P (ReadWindowCase, DeliversWhatTheRuleSays)
     state.baseline = c.baseline;
     state.lastCount = c.baseline;
     MailboxReadReport report;
-    float out[2] = { -1.0f, -1.0f };
+    float out[2] = {-1.0f, -1.0f};
 
-    EXPECT_EQ (PeakMailbox::readWindow (f.ring(), c.P, c.A, c.L, out, state, &report), c.hit);
+    EXPECT_EQ (PeakMailbox::readWindow (f.ring (), c.P, c.A, c.L, out, state, &report), c.hit);
     EXPECT_FLOAT_EQ (out[0], c.out0);
     EXPECT_FLOAT_EQ (out[1], c.out1);
     EXPECT_EQ (report.mode, c.mode);
     EXPECT_EQ (report.found, c.found);
     EXPECT_EQ (report.hits, c.hit ? 1 : 0);
-    EXPECT_EQ (f.ring().writeCount.load(), c.count); // the reader never writes
+    EXPECT_EQ (f.ring ().writeCount.load (), c.count); // the reader never writes
 }
 
 const std::int64_t P = 100000;
@@ -135,22 +138,22 @@ TEST (ReadWindow, LeadKeepsTheLargestMagnitudeAndSaturates)
     MailboxReadReport report;
     float out[2];
 
-    PeakMailbox::readWindow (f.ring(), P, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, 300);
 
     f.put (1, P - 100, 0.1f); // smaller magnitude: the lead stays
     f.setCount (2);
-    PeakMailbox::readWindow (f.ring(), P, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, 300);
 
     f.put (2, P - 300, 0.1f); // equal magnitude takes over
     f.setCount (3);
-    PeakMailbox::readWindow (f.ring(), P, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, -300);
 
     f.put (3, kMin + 1, 0.1f); // a difference beyond the 64-bit range clamps
     f.setCount (4);
-    PeakMailbox::readWindow (f.ring(), kMax, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), kMax, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, kMin);
 
     EXPECT_EQ (report.found, 4);
@@ -167,20 +170,20 @@ TEST (ReadWindow, FallbackDeliversNineReadsAfterTheRingLastMovedThenSilence)
 
     for (int read = 0; read < 9; ++read)
     {
-        ASSERT_TRUE (PeakMailbox::readWindow (f.ring(), kMin, 768, 0, out, state, nullptr)) << read;
+        ASSERT_TRUE (PeakMailbox::readWindow (f.ring (), kMin, 768, 0, out, state, nullptr)) << read;
         EXPECT_FLOAT_EQ (out[0], 0.5f);
     }
 
     for (int read = 0; read < 20; ++read)
     {
-        ASSERT_FALSE (PeakMailbox::readWindow (f.ring(), kMin, 768, 0, out, state, nullptr)) << read;
+        ASSERT_FALSE (PeakMailbox::readWindow (f.ring (), kMin, 768, 0, out, state, nullptr)) << read;
         EXPECT_EQ (out[0], 0.0f);
         EXPECT_EQ (out[1], 0.0f);
     }
 
     f.put (1, kMin, 0.75f);
     f.setCount (2);
-    ASSERT_TRUE (PeakMailbox::readWindow (f.ring(), kMin, 768, 0, out, state, nullptr));
+    ASSERT_TRUE (PeakMailbox::readWindow (f.ring (), kMin, 768, 0, out, state, nullptr));
     EXPECT_FLOAT_EQ (out[0], 0.75f);
     EXPECT_EQ (state.lastCount, 2u);
     EXPECT_EQ (state.staleReads, 0);
@@ -193,11 +196,11 @@ TEST (ReadWindow, StaleCounterOfARingIdleForAgesDoesNotOverflow)
     f.setCount (1);
     MailboxReaderState state;
     state.lastCount = 1;
-    state.staleReads = std::numeric_limits<std::int32_t>::max();
+    state.staleReads = std::numeric_limits<std::int32_t>::max ();
     float out[2];
 
-    EXPECT_FALSE (PeakMailbox::readWindow (f.ring(), kMin, 768, 0, out, state, nullptr));
-    EXPECT_EQ (state.staleReads, std::numeric_limits<std::int32_t>::max());
+    EXPECT_FALSE (PeakMailbox::readWindow (f.ring (), kMin, 768, 0, out, state, nullptr));
+    EXPECT_EQ (state.staleReads, std::numeric_limits<std::int32_t>::max ());
 }
 
 TEST (ReadWindow, StrictReadsLeaveTheFallbackStateAlone)
@@ -209,7 +212,7 @@ TEST (ReadWindow, StrictReadsLeaveTheFallbackStateAlone)
     state.staleReads = 5;
     float out[2];
 
-    EXPECT_TRUE (PeakMailbox::readWindow (f.ring(), P, 768, 0, out, state, nullptr));
+    EXPECT_TRUE (PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, nullptr));
     EXPECT_EQ (state.lastCount, 0u);
     EXPECT_EQ (state.staleReads, 5);
 }

@@ -8,9 +8,9 @@
 /** A bus ring in ordinary memory, filled by hand the way a writer (or a hostile process) would. */
 struct RingFixture
 {
-    std::unique_ptr<SharedAudioBus> bus { new SharedAudioBus() }; // value-initialised: all zero
+    std::unique_ptr<SharedAudioBus> bus{new SharedAudioBus ()}; // value-initialised: all zero
 
-    SharedAudioBus& ring() { return *bus; }
+    SharedAudioBus& ring () { return *bus; }
 
     PeakRecord& cell (std::uint64_t idx) { return bus->ring[idx & 255]; }
 

@@ -1,5 +1,5 @@
-#include "BusTestNames.h"
 #include "SharedAudioBusManager.h"
+#include "BusTestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@ namespace
 {
 constexpr auto kUnknown = quorrin::kUnknownPosition;
 
-SharedAudioBusSegment& segmentOf (QWSharedMemory& shm) { return *static_cast<SharedAudioBusSegment*> (shm.base); }
+SharedAudioBusSegment& segmentOf (QWSharedMemory& shm)
+{
+    return *static_cast<SharedAudioBusSegment*> (shm.base);
+}
 
 TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
 {
@@ -29,26 +32,27 @@ TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
     raw.presence[100].instanceId.store (99);
 
     SharedAudioBusManager manager;
-    ASSERT_TRUE (manager.isAttached());
-    EXPECT_TRUE (manager.didInitialise());
-    EXPECT_EQ ((void*) manager.getPresenceTable(), (void*) (static_cast<char*> ((void*) manager.getSegment()) + 8));
+    ASSERT_TRUE (manager.isAttached ());
+    EXPECT_TRUE (manager.didInitialise ());
+    EXPECT_EQ ((void*) manager.getPresenceTable (),
+               (void*) (static_cast<char*> ((void*) manager.getSegment ()) + 8));
 
-    const auto& seg = *manager.getSegment();
-    EXPECT_EQ (seg.initState.load(), 2);
-    EXPECT_EQ (seg.magic.load(), 0x51524E38u);
+    const auto& seg = *manager.getSegment ();
+    EXPECT_EQ (seg.initState.load (), 2);
+    EXPECT_EQ (seg.magic.load (), 0x51524E38u);
 
     for (const auto& bus : seg.buses)
     {
-        EXPECT_EQ (bus.writeCount.load(), 0u);
-        EXPECT_EQ (bus.sampleRate.load(), 0.0);
+        EXPECT_EQ (bus.writeCount.load (), 0u);
+        EXPECT_EQ (bus.sampleRate.load (), 0.0);
         for (const auto& record : bus.ring)
         {
-            ASSERT_EQ (record.seq.load(), 0u);
-            ASSERT_EQ (record.position.load(), kUnknown);
+            ASSERT_EQ (record.seq.load (), 0u);
+            ASSERT_EQ (record.position.load (), kUnknown);
         }
     }
     for (const auto& entry : seg.presence)
-        ASSERT_EQ (entry.instanceId.load(), 0u);
+        ASSERT_EQ (entry.instanceId.load (), 0u);
 
     EXPECT_EQ (raw.reserved[0], 0xAB);
     EXPECT_EQ (raw.reserved[55], 0xAB);
@@ -60,16 +64,16 @@ TEST (SharedAudioBusManager, LaterInstanceKeepsContentsAndIgnoresEarlierRecords)
 {
     BusTestNames names;
     SharedAudioBusManager first;
-    ASSERT_TRUE (first.isAttached());
+    ASSERT_TRUE (first.isAttached ());
 
     for (int i = 0; i < 3; ++i)
         first.publish (1000 + i, 64, 0.5f, 0.25f, 1);
 
     SharedAudioBusManager second;
-    ASSERT_TRUE (second.isAttached());
-    EXPECT_FALSE (second.didInitialise());
-    EXPECT_EQ (second.getSegment()->buses[4].writeCount.load(), 3u);
-    EXPECT_EQ (second.getSegment()->buses[4].ring[2].position.load(), 1002);
+    ASSERT_TRUE (second.isAttached ());
+    EXPECT_FALSE (second.didInitialise ());
+    EXPECT_EQ (second.getSegment ()->buses[4].writeCount.load (), 3u);
+    EXPECT_EQ (second.getSegment ()->buses[4].ring[2].position.load (), 1002);
 
     for (int k = 0; k < 16; ++k)
     {
@@ -80,7 +84,7 @@ TEST (SharedAudioBusManager, LaterInstanceKeepsContentsAndIgnoresEarlierRecords)
 
     first.publish (2000, 64, 0.5f, 0.25f, 1);
     second.readerState (5).staleReads = 4;
-    second.resetAllReaderBaselines();
+    second.resetAllReaderBaselines ();
     EXPECT_EQ (second.readerState (5).baseline, 4u);
     EXPECT_EQ (second.readerState (5).lastCount, 4u);
     EXPECT_EQ (second.readerState (5).staleReads, 0);
@@ -94,14 +98,14 @@ TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)
     ASSERT_EQ (pre.size, 142399);
 
     SharedAudioBusManager manager;
-    EXPECT_FALSE (manager.isAttached());
-    EXPECT_EQ (manager.getSegment(), nullptr);
-    EXPECT_EQ (manager.getPresenceTable(), nullptr);
+    EXPECT_FALSE (manager.isAttached ());
+    EXPECT_EQ (manager.getSegment (), nullptr);
+    EXPECT_EQ (manager.getPresenceTable (), nullptr);
 
     manager.publish (0, 64, 1.0f, 1.0f, 0);
     manager.storeSampleRate (48000.0);
     manager.storeSampleRateIfChanged (44100.0);
-    manager.resetAllReaderBaselines();
+    manager.resetAllReaderBaselines ();
 
     const auto* bytes = static_cast<const unsigned char*> (pre.base);
     for (int i = 0; i < pre.size; ++i)
@@ -118,54 +122,54 @@ TEST (SharedAudioBusManager, InitialiserThatDiedHalfWayDelaysAttachButDoesNotPre
     segmentOf (pre).buses[0].ring[0].position.store (4242);
 
     SharedAudioBusManager manager;
-    EXPECT_TRUE (manager.isAttached());
-    EXPECT_FALSE (manager.didInitialise());
-    EXPECT_EQ (segmentOf (pre).initState.load(), 1);
-    EXPECT_EQ (segmentOf (pre).magic.load(), 0u);
-    EXPECT_EQ (segmentOf (pre).buses[0].ring[0].position.load(), 4242);
+    EXPECT_TRUE (manager.isAttached ());
+    EXPECT_FALSE (manager.didInitialise ());
+    EXPECT_EQ (segmentOf (pre).initState.load (), 1);
+    EXPECT_EQ (segmentOf (pre).magic.load (), 0u);
+    EXPECT_EQ (segmentOf (pre).buses[0].ring[0].position.load (), 4242);
 }
 
 TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)
 {
     BusTestNames names;
     SharedAudioBusManager manager;
-    ASSERT_TRUE (manager.isAttached());
-    auto& seg = *manager.getSegment();
+    ASSERT_TRUE (manager.isAttached ());
+    auto& seg = *manager.getSegment ();
 
     manager.publish (123456, 512, 0.5f, 0.25f, 3);
 
     for (int k = 0; k < 16; ++k)
     {
         const bool inRow = k >= 12;
-        EXPECT_EQ (seg.buses[k].writeCount.load(), inRow ? 1u : 0u) << k;
+        EXPECT_EQ (seg.buses[k].writeCount.load (), inRow ? 1u : 0u) << k;
 
         if (inRow)
         {
             const auto& r = seg.buses[k].ring[0];
-            EXPECT_EQ (r.seq.load(), 2u);
-            EXPECT_EQ (r.position.load(), 123456);
-            EXPECT_EQ (r.numSamples.load(), 512);
-            EXPECT_EQ (r.peak0.load(), 0.5f);
-            EXPECT_EQ (r.peak1.load(), 0.25f);
+            EXPECT_EQ (r.seq.load (), 2u);
+            EXPECT_EQ (r.position.load (), 123456);
+            EXPECT_EQ (r.numSamples.load (), 512);
+            EXPECT_EQ (r.peak0.load (), 0.5f);
+            EXPECT_EQ (r.peak1.load (), 0.25f);
         }
     }
 
     for (int i = 1; i <= 256; ++i)
         manager.publish (i, 64, 0.1f, 0.0f, 0);
 
-    EXPECT_EQ (seg.buses[0].writeCount.load(), 256u);
-    EXPECT_EQ (seg.buses[0].ring[255].seq.load(), 512u);
+    EXPECT_EQ (seg.buses[0].writeCount.load (), 256u);
+    EXPECT_EQ (seg.buses[0].ring[255].seq.load (), 512u);
     manager.publish (kUnknown, 64, 0.7f, 0.0f, 0); // the 257th goes back into cell 0
-    EXPECT_EQ (seg.buses[2].ring[0].seq.load(), 514u);
-    EXPECT_EQ (seg.buses[2].ring[0].position.load(), kUnknown);
-    EXPECT_EQ (seg.buses[2].writeCount.load(), 257u);
+    EXPECT_EQ (seg.buses[2].ring[0].seq.load (), 514u);
+    EXPECT_EQ (seg.buses[2].ring[0].position.load (), kUnknown);
+    EXPECT_EQ (seg.buses[2].writeCount.load (), 257u);
 
     // Bus indices outside 0..3 publish nothing.
     manager.publish (1, 64, 0.1f, 0.0f, 4);
     manager.publish (1, 64, 0.1f, 0.0f, -1);
     std::uint64_t total = 0;
     for (const auto& bus : seg.buses)
-        total += bus.writeCount.load();
+        total += bus.writeCount.load ();
     EXPECT_EQ (total, 4u + 4u * 257u);
 }
 
@@ -173,25 +177,25 @@ TEST (SharedAudioBusManager, SampleRateStampGoesIntoAllRingsWhenRingZeroDiffers)
 {
     BusTestNames names;
     SharedAudioBusManager manager;
-    ASSERT_TRUE (manager.isAttached());
-    auto& buses = manager.getSegment()->buses;
+    ASSERT_TRUE (manager.isAttached ());
+    auto& buses = manager.getSegment ()->buses;
 
     manager.storeSampleRate (44100.0);
     for (const auto& bus : buses)
-        EXPECT_EQ (bus.sampleRate.load(), 44100.0);
+        EXPECT_EQ (bus.sampleRate.load (), 44100.0);
 
     buses[9].sampleRate.store (96000.0);
     manager.storeSampleRateIfChanged (44100.0); // ring 0 agrees: nothing is written
-    EXPECT_EQ (buses[9].sampleRate.load(), 96000.0);
+    EXPECT_EQ (buses[9].sampleRate.load (), 96000.0);
 
     manager.storeSampleRateIfChanged (48000.0);
     for (const auto& bus : buses)
-        EXPECT_EQ (bus.sampleRate.load(), 48000.0);
+        EXPECT_EQ (bus.sampleRate.load (), 48000.0);
 
-    buses[0].sampleRate.store (std::numeric_limits<double>::quiet_NaN());
+    buses[0].sampleRate.store (std::numeric_limits<double>::quiet_NaN ());
     buses[9].sampleRate.store (96000.0);
     manager.storeSampleRateIfChanged (48000.0); // NaN counts as different
-    EXPECT_EQ (buses[0].sampleRate.load(), 48000.0);
-    EXPECT_EQ (buses[9].sampleRate.load(), 48000.0);
+    EXPECT_EQ (buses[0].sampleRate.load (), 48000.0);
+    EXPECT_EQ (buses[9].sampleRate.load (), 48000.0);
 }
 } // namespace

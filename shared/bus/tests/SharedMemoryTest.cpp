@@ -1,7 +1,7 @@
 #include "QWSharedMemory.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -10,14 +10,17 @@ namespace
 // Names of our own, unique per test process, so runs never touch the product's objects.
 juce::String uniqueName (const char* tag)
 {
-    return juce::String ("test_") + tag + "_" + juce::String ((int) ::getpid()) + "_"
-           + juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom().nextInt64());
+    return juce::String ("test_") + tag + "_" + juce::String ((int) ::getpid ()) + "_" +
+           juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom ().nextInt64 ());
 }
 
 struct Unlinker
 {
-    explicit Unlinker (juce::String n) : name (QWSharedMemory::systemNameFor (n)) {}
-    ~Unlinker() { ::shm_unlink (name.toRawUTF8()); }
+    explicit Unlinker (juce::String n)
+        : name (QWSharedMemory::systemNameFor (n))
+    {
+    }
+    ~Unlinker () { ::shm_unlink (name.toRawUTF8 ()); }
     juce::String name;
 };
 } // namespace
@@ -33,7 +36,9 @@ TEST (QWSharedMemory, CreatesZeroFilledObjectWithMode0600AndOpensExisting)
     EXPECT_EQ (first.size, 64);
     EXPECT_EQ (first.name, "/qw" + objectName);
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::fstat (first.fd, &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
@@ -56,7 +61,8 @@ TEST (QWSharedMemory, ObjectLeftAtSizeZeroIsAbsentForLaterOpeners)
     Unlinker cleanup (objectName);
 
     // A creator whose ftruncate never happened (or has not happened yet).
-    const int fd = ::shm_open (QWSharedMemory::systemNameFor (objectName).toRawUTF8(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    const int fd =
+        ::shm_open (QWSharedMemory::systemNameFor (objectName).toRawUTF8 (), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE (fd, 0);
 
     {
@@ -67,7 +73,9 @@ TEST (QWSharedMemory, ObjectLeftAtSizeZeroIsAbsentForLaterOpeners)
         EXPECT_GE (opener.fd, 0); // kept until destruction, which must not munmap a null mapping
     }
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::fstat (fd, &info), 0);
     EXPECT_EQ (info.st_size, 0); // an opener never resizes
     ::close (fd);

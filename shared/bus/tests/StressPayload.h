@@ -12,7 +12,16 @@ namespace stress
 {
 constexpr const char* kCounterObjectName = "BusStressCounter";
 
-inline std::int64_t positionFor (std::uint64_t v) { return (std::int64_t) (v + 1); }
-inline int numSamplesFor (std::uint64_t v) { return (int) (v & 0x7fff); }
-inline float peakFor (std::uint64_t v) { return (float) positionFor (v); }
+inline std::int64_t positionFor (std::uint64_t v)
+{
+    return (std::int64_t) (v + 1);
+}
+inline int numSamplesFor (std::uint64_t v)
+{
+    return (int) (v & 0x7fff);
+}
+inline float peakFor (std::uint64_t v)
+{
+    return (float) positionFor (v);
+}
 } // namespace stress

@@ -1,5 +1,5 @@
-#include "SharedAudioBusSegment.h"
 #include "TimelinePosition.h"
+#include "SharedAudioBusSegment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ constexpr auto kUnknown = quorrin::kUnknownPosition;
 struct FakePlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> position;
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    juce::Optional<PositionInfo> getPosition () const override { return position; }
 };
 
 struct PositionCase
@@ -25,7 +25,10 @@ struct PositionCase
     std::int64_t expected;
 };
 
-void PrintTo (const PositionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const PositionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TimelinePositionCase : public ::testing::TestWithParam<PositionCase>
 {
@@ -33,7 +36,7 @@ class TimelinePositionCase : public ::testing::TestWithParam<PositionCase>
 
 TEST_P (TimelinePositionCase, FollowsThePlayHead)
 {
-    const auto& c = GetParam();
+    const auto& c = GetParam ();
     FakePlayHead head;
 
     if (c.hasPosition)
@@ -47,7 +50,7 @@ TEST_P (TimelinePositionCase, FollowsThePlayHead)
     EXPECT_EQ (TimelinePosition::fromPlayHead (&head, c.sampleRate), c.expected);
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kNaN = std::numeric_limits<double>::quiet_NaN ();
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Rows, TimelinePositionCase, ::testing::Values (

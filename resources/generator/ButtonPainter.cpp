@@ -74,8 +74,12 @@ juce::Image ButtonPainter::key (int width, int height, Key state)
     drawLamp (g, { body.getX() + body.getWidth() * 0.2f, body.getCentreY() }, lampRadius, lampColour, lit);
 
     const auto textArea = body.withTrimmedLeft (body.getWidth() * 0.34f).withTrimmedRight (body.getWidth() * 0.06f);
-    const auto text = CaptionFont::textPath (word, textArea, juce::Justification::centred,
-                                             CaptionFont::at (body.getHeight() * 0.34f, 0.06f), 0.75f);
+    // The word shrinks to fit narrow keys rather than being cut or squeezed.
+    auto font = CaptionFont::at (body.getHeight() * 0.34f, 0.06f);
+    const float natural = CaptionFont::widthOf (font, word);
+    if (natural > textArea.getWidth())
+        font = CaptionFont::at (font.getHeight() * textArea.getWidth() / natural, 0.06f);
+    const auto text = CaptionFont::textPath (word, textArea, juce::Justification::centred, font);
     g.setColour (lit ? (state == Key::on ? artwork::palette::text : lampColour.brighter (0.3f))
                      : artwork::palette::textFaint);
     g.fillPath (text);

@@ -7,6 +7,7 @@
 #include "ArtworkRenderer.h"
 #include "CaptionFont.h"
 #include "ContactSheet.h"
+#include "PngEncoder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -23,15 +24,6 @@ juce::String argumentAfter (int argc, char** argv, const char* flag)
         if (juce::String (argv[i]) == flag)
             return argv[i + 1];
     return {};
-}
-
-juce::MemoryBlock encodePng (const juce::Image& image)
-{
-    juce::MemoryOutputStream bytes;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, bytes))
-        return {};
-    return bytes.getMemoryBlock();
 }
 
 bool writeFile (const juce::MemoryBlock& bytes, const juce::File& file)
@@ -91,7 +83,7 @@ int main (int argc, char** argv)
             picture.image = ArtworkRenderer::render (*picture.item);
             if (picture.image.isValid() && picture.image.getWidth() == picture.item->width
                 && picture.image.getHeight() == picture.item->height)
-                picture.png = encodePng (picture.image);
+                picture.png = PngEncoder::encode (picture.image);
         }
     };
     const unsigned threadCount = juce::jlimit (1u, 3u, std::thread::hardware_concurrency());
@@ -124,7 +116,7 @@ int main (int argc, char** argv)
 
     if (sheetsArg.isNotEmpty())
         for (const auto& bundle : bundleOrder)
-            if (! writeFile (encodePng (ContactSheet::make (bundle, sheets[bundle])),
+            if (! writeFile (PngEncoder::encode (ContactSheet::make (bundle, sheets[bundle])),
                              juce::File (sheetsArg).getChildFile (bundle + ".png")))
             {
                 std::cerr << "cannot write the contact sheet of " << bundle << "\n";

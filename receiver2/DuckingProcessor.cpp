@@ -38,13 +38,10 @@ void DuckingProcessor::prepare (double sampleRate, int maximumBlockSize, const S
     // A host without a sample rate gets the same fallback as the envelope, so the
     // carve's centre frequency never divides by zero.
     carveSampleRate = sampleRate > 0.0 ? sampleRate : envelopeSampleRate;
-    carveCoefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
     computeCarveCoefficients (0.0f); // A = 1: numerator equals denominator
+    hasCarveCoefficients = true;
     for (auto& filter : carveFilters)
-    {
-        filter.coefficients = carveCoefficients;
         filter.reset();
-    }
     lastCarveDepth = -1.0f;
 
     updateCoefficients (settings);
@@ -108,13 +105,8 @@ void DuckingProcessor::computeCarveCoefficients (float depthDb) noexcept
     const double b0 = 1.0 + alpha * a, b1 = -2.0 * cosW, b2 = 1.0 - alpha * a;
     const double a0 = 1.0 + alpha / a, a1 = -2.0 * cosW, a2 = 1.0 - alpha / a;
 
-    // Written in place: the filters share this set, and a new one would allocate.
-    float* c = carveCoefficients->getRawCoefficients();
-    c[0] = (float) (b0 / a0);
-    c[1] = (float) (b1 / a0);
-    c[2] = (float) (b2 / a0);
-    c[3] = (float) (a1 / a0);
-    c[4] = (float) (a2 / a0);
+    // Rewritten in place: both filters share this one set.
+    carveCoefficients = { (float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0), (float) (a2 / a0) };
 }
 
 int DuckingProcessor::renderEnvelope (int n) noexcept
@@ -166,7 +158,7 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
 
     // 3. Carve, 32 samples at a time, on the first two channels.
     const int numChannels = buffer.getNumChannels();
-    if (carveEnabled && carveCoefficients != nullptr)
+    if (carveEnabled && hasCarveCoefficients)
     {
         const int carveChannels = std::min (2, numChannels);
 
@@ -182,12 +174,7 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
             }
 
             for (int ch = 0; ch < carveChannels; ++ch)
-            {
-                float* data = buffer.getWritePointer (ch);
-                auto& filter = carveFilters[ch];
-                for (int i = start; i < end; ++i)
-                    data[i] = filter.processSample (data[i]);
-            }
+                carveFilters[ch].process (carveCoefficients, buffer.getWritePointer (ch) + start, end - start);
         }
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CarveBiquad.h"
 #include "EnvelopeShapes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 
@@ -74,10 +74,8 @@ public:
     int getEnvelopeLength() const noexcept { return envelopeBuffer.getNumSamples(); }
     const float* getEnvelope() const noexcept { return envelopeBuffer.getReadPointer (0); }
     const EnvelopeShapes::ReleaseCurve& getReleaseCurve() const noexcept { return releaseCurve; }
-    const juce::dsp::IIR::Coefficients<float>* getCarveCoefficients() const noexcept
-    {
-        return carveCoefficients.get();
-    }
+    /** The carve's current coefficients { b0, b1, b2, a1, a2 }, normalised by a0. */
+    const CarveBiquad::Coefficients& getCarveCoefficients() const noexcept { return carveCoefficients; }
 
     /** The gain factor for an envelope value: 10^(fullScaleGainDb x e / 20), 0 at or below -100 dB. */
     static float gainFactor (float fullScaleGainDb, float envelope) noexcept;
@@ -108,8 +106,9 @@ private:
     float carveFreq = 2000.0f, carveDepth = 12.0f, carveWidth = 0.7f;
     double carveSampleRate = 44100.0;
     float lastCarveDepth = -1.0f;
-    juce::dsp::IIR::Filter<float> carveFilters[2];
-    juce::dsp::IIR::Coefficients<float>::Ptr carveCoefficients;
+    CarveBiquad carveFilters[2];
+    CarveBiquad::Coefficients carveCoefficients {};
+    bool hasCarveCoefficients = false; // set by prepare
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuckingProcessor)
 };

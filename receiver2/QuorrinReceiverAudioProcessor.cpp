@@ -148,7 +148,6 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     sync.setNonRealtime (isNonRealtime());
 
     ducking.prepare (sampleRate, maximumExpectedSamplesPerBlock, readSoundSettings());
-    coefficientsDirty.store (false);
 
     meterSampleRate = sampleRate;
     heldVoiceLevel = 0.0f;

@@ -302,9 +302,9 @@ TEST_P (CarveCoefficients, MatchTheCookbookPeakingDesignAtTheEnvelopeDepth)
 
     const double depth = (double) ducking.getEnvelope()[31] * row.depth;
     const auto expected = cookbookPeak (row.sampleRate, row.expectedCentre, row.expectedQ, -depth);
-    const float* c = ducking.getCarveCoefficients()->getRawCoefficients();
+    const auto& c = ducking.getCarveCoefficients();
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR (c[i], expected[(size_t) i], 2.0e-5) << i;
+        EXPECT_NEAR (c[(size_t) i], expected[(size_t) i], 2.0e-5) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (

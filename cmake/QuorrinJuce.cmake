@@ -80,5 +80,9 @@ function(quorrin_add_test name)
     if(NOT ARG_NO_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${ARG_LABELS}")
+    # The label list passes through several list expansions on its way into the discovered
+    # tests' properties; without this escaping "tsan" would become a property name of its
+    # own and no test would carry the label.
+    string(REPLACE ";" "\\\\\\\\\\\\\\\\;" labels "${name};${ARG_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()

@@ -12,6 +12,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -26,10 +27,17 @@ juce::String argumentAfter (int argc, char** argv, const char* flag)
     return {};
 }
 
+// A plain write: the build owns these files, so there is no need for the framework's
+// write-to-temporary-and-rename, which costs more than the drawing.
 bool writeFile (const juce::MemoryBlock& bytes, const juce::File& file)
 {
-    return bytes.getSize() > 0 && file.getParentDirectory().createDirectory()
-           && file.replaceWithData (bytes.getData(), bytes.getSize());
+    if (bytes.getSize() == 0)
+        return false;
+    std::FILE* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool complete = std::fwrite (bytes.getData(), 1, bytes.getSize(), out) == bytes.getSize();
+    return std::fclose (out) == 0 && complete;
 }
 } // namespace
 
@@ -61,18 +69,25 @@ int main (int argc, char** argv)
     }
 
     // Bundles share many pictures at equal sizes: each is drawn and encoded once, on a few
-    // threads, then written wherever it is used.
+    // threads, and written wherever it is used.
     struct Picture
     {
         const ArtworkItem* item = nullptr;
+        std::vector<juce::File> destinations;
         juce::Image image;
-        juce::MemoryBlock png;
+        bool written = false;
     };
     std::map<juce::String, std::size_t> pictureIndex;
     std::vector<Picture> pictures;
     for (const auto& item : items)
-        if (pictureIndex.emplace (item.pictureKey(), pictures.size()).second)
-            pictures.push_back ({ &item, {}, {} });
+    {
+        const auto [entry, isNew] = pictureIndex.emplace (item.pictureKey(), pictures.size());
+        if (isNew)
+            pictures.push_back ({ &item, {}, {}, false });
+        const auto folder = outDir.getChildFile (item.bundle);
+        folder.createDirectory();
+        pictures[entry->second].destinations.push_back (folder.getChildFile (item.fileName));
+    }
 
     std::atomic<std::size_t> next { 0 };
     auto work = [&]
@@ -81,9 +96,13 @@ int main (int argc, char** argv)
         {
             auto& picture = pictures[i];
             picture.image = ArtworkRenderer::render (*picture.item);
-            if (picture.image.isValid() && picture.image.getWidth() == picture.item->width
-                && picture.image.getHeight() == picture.item->height)
-                picture.png = PngEncoder::encode (picture.image);
+            if (! picture.image.isValid() || picture.image.getWidth() != picture.item->width
+                || picture.image.getHeight() != picture.item->height)
+                continue;
+            const auto png = PngEncoder::encode (picture.image);
+            picture.written = true;
+            for (const auto& destination : picture.destinations)
+                picture.written = writeFile (png, destination) && picture.written;
         }
     };
     const unsigned threadCount = juce::jlimit (1u, 3u, std::thread::hardware_concurrency());
@@ -99,14 +118,9 @@ int main (int argc, char** argv)
     for (const auto& item : items)
     {
         const auto& picture = pictures[pictureIndex[item.pictureKey()]];
-        if (picture.png.getSize() == 0)
+        if (! picture.written)
         {
-            std::cerr << "cannot draw " << item.fileName << " (style " << item.style << ")\n";
-            return 1;
-        }
-        if (! writeFile (picture.png, outDir.getChildFile (item.bundle).getChildFile (item.fileName)))
-        {
-            std::cerr << "cannot write " << item.fileName << "\n";
+            std::cerr << "cannot draw or write " << item.fileName << " (style " << item.style << ")\n";
             return 1;
         }
         if (sheets.find (item.bundle) == sheets.end())
@@ -114,16 +128,32 @@ int main (int argc, char** argv)
         sheets[item.bundle].push_back ({ &item, picture.image });
     }
 
-    if (sheetsArg.isNotEmpty())
-        for (const auto& bundle : bundleOrder)
-            if (! writeFile (PngEncoder::encode (ContactSheet::make (bundle, sheets[bundle])),
-                             juce::File (sheetsArg).getChildFile (bundle + ".png")))
-            {
-                std::cerr << "cannot write the contact sheet of " << bundle << "\n";
-                return 1;
-            }
+    const auto written = juce::Time::getMillisecondCounterHiRes();
 
+    if (sheetsArg.isNotEmpty())
+    {
+        std::atomic<bool> sheetsWritten { true };
+        std::vector<std::thread> sheetThreads;
+        for (const auto& bundle : bundleOrder)
+            sheetThreads.emplace_back (
+                [&, bundle]
+                {
+                    if (! writeFile (PngEncoder::encode (ContactSheet::make (bundle, sheets.at (bundle))),
+                                     juce::File (sheetsArg).getChildFile (bundle + ".png")))
+                        sheetsWritten = false;
+                });
+        for (auto& thread : sheetThreads)
+            thread.join();
+        if (! sheetsWritten)
+        {
+            std::cerr << "cannot write the contact sheets\n";
+            return 1;
+        }
+    }
+
+    const auto seconds = [] (double from, double to) { return juce::String ((to - from) / 1000.0, 2) + " s"; };
+    const auto finished = juce::Time::getMillisecondCounterHiRes();
     std::cout << "drew " << pictures.size() << " pictures for " << items.size() << " files in "
-              << juce::String ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0, 2) << " s\n";
+              << seconds (started, finished) << " (drawing and writing " << seconds (started, written) << ", contact sheets " << seconds (written, finished) << ")\n";
     return 0;
 }

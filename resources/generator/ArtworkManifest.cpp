@@ -1,9 +1,9 @@
 #include "ArtworkManifest.h"
 
-juce::String ArtworkItem::pictureKey() const
+juce::String ArtworkItem::pictureKey () const
 {
-    return style + " " + juce::String (frame) + "/" + juce::String (lastFrame) + " " + juce::String (width) + "x"
-           + juce::String (height);
+    return style + " " + juce::String (frame) + "/" + juce::String (lastFrame) + " " + juce::String (width) +
+           "x" + juce::String (height);
 }
 
 bool ArtworkManifest::read (const juce::File& file, std::vector<ArtworkItem>& items, juce::String& error)
@@ -14,13 +14,13 @@ bool ArtworkManifest::read (const juce::File& file, std::vector<ArtworkItem>& it
     for (const auto& line : lines)
     {
         ++lineNumber;
-        if (line.trim().isEmpty())
+        if (line.trim ().isEmpty ())
             continue;
 
-        const auto fields = juce::StringArray::fromTokens (line.trim(), " ", "");
-        if (fields.size() != 8)
+        const auto fields = juce::StringArray::fromTokens (line.trim (), " ", "");
+        if (fields.size () != 8)
         {
-            error = file.getFileName() + ":" + juce::String (lineNumber) + ": expected 8 fields: " + line;
+            error = file.getFileName () + ":" + juce::String (lineNumber) + ": expected 8 fields: " + line;
             return false;
         }
 
@@ -29,13 +29,13 @@ bool ArtworkManifest::read (const juce::File& file, std::vector<ArtworkItem>& it
         item.base = fields[1];
         item.fileName = fields[2];
         item.style = fields[3];
-        item.frame = fields[4].getIntValue();
-        item.lastFrame = fields[5].getIntValue();
-        item.width = fields[6].getIntValue();
-        item.height = fields[7].getIntValue();
+        item.frame = fields[4].getIntValue ();
+        item.lastFrame = fields[5].getIntValue ();
+        item.width = fields[6].getIntValue ();
+        item.height = fields[7].getIntValue ();
         if (item.width <= 0 || item.height <= 0 || item.frame < 0 || item.frame > item.lastFrame)
         {
-            error = file.getFileName() + ":" + juce::String (lineNumber) + ": bad size or frame: " + line;
+            error = file.getFileName () + ":" + juce::String (lineNumber) + ": bad size or frame: " + line;
             return false;
         }
         items.push_back (item);

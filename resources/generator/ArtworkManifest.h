@@ -18,13 +18,13 @@ struct ArtworkItem
     int height = 0;
 
     /** Items with equal keys are the same picture. */
-    juce::String pictureKey() const;
+    juce::String pictureKey () const;
 };
 
 class ArtworkManifest
 {
 public:
     /** Reads "bundle base fileName style frame lastFrame width height" lines. On a malformed
-        line, returns false and describes it in `error`. */
+        line, returns false and describes it in `error`. [main thread] */
     static bool read (const juce::File& file, std::vector<ArtworkItem>& items, juce::String& error);
 };

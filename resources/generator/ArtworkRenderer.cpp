@@ -20,10 +20,11 @@ juce::Image ArtworkRenderer::render (const ArtworkItem& item)
     if (style == "level")
         return LevelStripPainter::levelFrame (w, h, item.frame);
     if (style == "gate")
-        return LevelStripPainter::handleFrame (w, h, MeterScale::levelFraction (MeterScale::gateDbForFrame (item.frame)));
+        return LevelStripPainter::handleFrame (
+            w, h, MeterScale::levelFraction (MeterScale::gateDbForFrame (item.frame)));
     if (style == "threshold")
-        return LevelStripPainter::handleFrame (w, h,
-                                               MeterScale::levelFraction (MeterScale::thresholdDbForFrame (item.frame)));
+        return LevelStripPainter::handleFrame (
+            w, h, MeterScale::levelFraction (MeterScale::thresholdDbForFrame (item.frame)));
     if (style == "threshold-scaled")
         return LevelStripPainter::scaledThresholdFrame (w, h, item.frame);
     if (style == "threshold-scale")
@@ -34,7 +35,8 @@ juce::Image ArtworkRenderer::render (const ArtworkItem& item)
     {
         // Strips whose first shown frame is 1: frame 1 is the left stop, the last frame the
         // right stop; frame 0 is never shown and repeats the left stop.
-        const double position = item.lastFrame > 1 ? juce::jmax (0, item.frame - 1) / (double) (item.lastFrame - 1) : 0.0;
+        const double position =
+            item.lastFrame > 1 ? juce::jmax (0, item.frame - 1) / (double) (item.lastFrame - 1) : 0.0;
         return KnobPainter::draw (w, h, position);
     }
     if (style == "key-on")

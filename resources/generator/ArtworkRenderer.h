@@ -4,7 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** Draws the picture that a manifest item names by its style. */
+/** Draws the picture that a manifest item names by its style.
+
+    [any thread] */
 class ArtworkRenderer
 {
 public:

@@ -6,7 +6,9 @@
     the controls, and the captions and scale marks printed next to the controls at the
     places where the editors lay them out. The second editions have no caption components,
     so every control's caption is printed here; the first editions print only what their
-    own labels do not show. */
+    own labels do not show.
+
+    [any thread] Several drawing threads may call it at once. */
 class BackgroundPainter
 {
 public:

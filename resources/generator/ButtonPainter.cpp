@@ -38,19 +38,18 @@ juce::Image ButtonPainter::key (int width, int height, Key state)
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
     const auto body = keyBody (width, height);
-    const float corner = body.getHeight() * 0.2f;
+    const float corner = body.getHeight () * 0.2f;
     const bool lit = state != Key::off;
 
     juce::Path bodyPath;
     bodyPath.addRoundedRectangle (body, corner);
     juce::DropShadow (juce::Colours::black.withAlpha (0.7f), juce::roundToInt (height * 0.08f),
-                      { 0, juce::roundToInt (height * 0.03f) })
+                      {0, juce::roundToInt (height * 0.03f)})
         .drawForPath (g, bodyPath);
 
-    g.setGradientFill (juce::ColourGradient (lit ? juce::Colour (0xff39373b) : juce::Colour (0xff2b2a2d), 0,
-                                             body.getY(),
-                                             lit ? juce::Colour (0xff29282b) : juce::Colour (0xff1c1b1d), 0,
-                                             body.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (
+        lit ? juce::Colour (0xff39373b) : juce::Colour (0xff2b2a2d), 0, body.getY (),
+        lit ? juce::Colour (0xff29282b) : juce::Colour (0xff1c1b1d), 0, body.getBottom (), false));
     g.fillPath (bodyPath);
     g.setColour (juce::Colours::white.withAlpha (lit ? 0.14f : 0.07f));
     g.drawRoundedRectangle (body.reduced (1.0f), corner, 1.0f);
@@ -70,15 +69,16 @@ juce::Image ButtonPainter::key (int width, int height, Key state)
         word = "LINKED";
     }
 
-    const float lampRadius = body.getHeight() * 0.12f;
-    drawLamp (g, { body.getX() + body.getWidth() * 0.2f, body.getCentreY() }, lampRadius, lampColour, lit);
+    const float lampRadius = body.getHeight () * 0.12f;
+    drawLamp (g, {body.getX () + body.getWidth () * 0.2f, body.getCentreY ()}, lampRadius, lampColour, lit);
 
-    const auto textArea = body.withTrimmedLeft (body.getWidth() * 0.34f).withTrimmedRight (body.getWidth() * 0.06f);
+    const auto textArea =
+        body.withTrimmedLeft (body.getWidth () * 0.34f).withTrimmedRight (body.getWidth () * 0.06f);
     // The word shrinks to fit narrow keys rather than being cut or squeezed.
-    auto font = CaptionFont::at (body.getHeight() * 0.34f, 0.06f);
+    auto font = CaptionFont::at (body.getHeight () * 0.34f, 0.06f);
     const float natural = CaptionFont::widthOf (font, word);
-    if (natural > textArea.getWidth())
-        font = CaptionFont::at (font.getHeight() * textArea.getWidth() / natural, 0.06f);
+    if (natural > textArea.getWidth ())
+        font = CaptionFont::at (font.getHeight () * textArea.getWidth () / natural, 0.06f);
     const auto text = CaptionFont::textPath (word, textArea, juce::Justification::centred, font);
     g.setColour (lit ? (state == Key::on ? artwork::palette::text : lampColour.brighter (0.3f))
                      : artwork::palette::textFaint);
@@ -91,8 +91,9 @@ juce::Image ButtonPainter::slideSwitch (int width, int height, bool on, juce::Co
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    const auto track = juce::Rectangle<float> ((float) width, (float) height).reduced (width * 0.04f, height * 0.12f);
-    const float radius = track.getHeight() * 0.5f;
+    const auto track =
+        juce::Rectangle<float> ((float) width, (float) height).reduced (width * 0.04f, height * 0.12f);
+    const float radius = track.getHeight () * 0.5f;
 
     g.setColour (on ? colour.withAlpha (0.9f) : artwork::palette::well);
     g.fillRoundedRectangle (track, radius);
@@ -100,15 +101,16 @@ juce::Image ButtonPainter::slideSwitch (int width, int height, bool on, juce::Co
     g.drawRoundedRectangle (track.reduced (0.5f), radius, juce::jmax (1.0f, height * 0.04f));
 
     const float thumbRadius = radius * 0.78f;
-    const float thumbX = on ? track.getRight() - radius : track.getX() + radius;
-    const auto thumb = juce::Rectangle<float> (thumbRadius * 2, thumbRadius * 2).withCentre ({ thumbX, track.getCentreY() });
+    const float thumbX = on ? track.getRight () - radius : track.getX () + radius;
+    const auto thumb =
+        juce::Rectangle<float> (thumbRadius * 2, thumbRadius * 2).withCentre ({thumbX, track.getCentreY ()});
     juce::Path thumbPath;
     thumbPath.addEllipse (thumb);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), juce::roundToInt (height * 0.1f), { 0, 1 })
+    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), juce::roundToInt (height * 0.1f), {0, 1})
         .drawForPath (g, thumbPath);
-    g.setGradientFill (juce::ColourGradient (on ? juce::Colours::white : juce::Colour (0xffa19ea3), 0, thumb.getY(),
-                                             on ? juce::Colour (0xffd9d6d2) : juce::Colour (0xff6c696e), 0,
-                                             thumb.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (
+        on ? juce::Colours::white : juce::Colour (0xffa19ea3), 0, thumb.getY (),
+        on ? juce::Colour (0xffd9d6d2) : juce::Colour (0xff6c696e), 0, thumb.getBottom (), false));
     g.fillPath (thumbPath);
     return image;
 }
@@ -117,8 +119,9 @@ juce::Image ButtonPainter::pad (int width, int height, bool on)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    const auto body = juce::Rectangle<float> ((float) width, (float) height).reduced (width * 0.1f, height * 0.1f);
-    const float corner = body.getHeight() * 0.18f;
+    const auto body =
+        juce::Rectangle<float> ((float) width, (float) height).reduced (width * 0.1f, height * 0.1f);
+    const float corner = body.getHeight () * 0.18f;
 
     if (on)
     {
@@ -127,19 +130,19 @@ juce::Image ButtonPainter::pad (int width, int height, bool on)
             g.setColour (artwork::palette::accent.withAlpha (0.09f * (4 - i)));
             g.fillRoundedRectangle (body.expanded (i * width * 0.025f), corner + i * 2.0f);
         }
-        g.setGradientFill (juce::ColourGradient (artwork::palette::accent.brighter (0.35f), 0, body.getY(),
-                                                 artwork::palette::accent.darker (0.35f), 0, body.getBottom(),
-                                                 false));
+        g.setGradientFill (juce::ColourGradient (artwork::palette::accent.brighter (0.35f), 0, body.getY (),
+                                                 artwork::palette::accent.darker (0.35f), 0,
+                                                 body.getBottom (), false));
     }
     else
     {
         juce::Path bodyPath;
         bodyPath.addRoundedRectangle (body, corner);
         juce::DropShadow (juce::Colours::black.withAlpha (0.7f), juce::roundToInt (height * 0.08f),
-                          { 0, juce::roundToInt (height * 0.03f) })
+                          {0, juce::roundToInt (height * 0.03f)})
             .drawForPath (g, bodyPath);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2e2d30), 0, body.getY(), juce::Colour (0xff1d1c1e),
-                                                 0, body.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2e2d30), 0, body.getY (),
+                                                 juce::Colour (0xff1d1c1e), 0, body.getBottom (), false));
     }
     g.fillRoundedRectangle (body, corner);
     g.setColour (on ? juce::Colours::white.withAlpha (0.45f) : juce::Colours::white.withAlpha (0.08f));

@@ -4,7 +4,9 @@
 
 /** The fixed images of toggles, slide switches and selector pads. Each state is drawn so
     it reads at a glance: an unlit key says OFF, a lit key has a glowing lamp, the settings
-    sync key has its own lamp colour and word for "on, alone" and "on, joined". */
+    sync key has its own lamp colour and word for "on, alone" and "on, joined".
+
+    [any thread] Several drawing threads may call it at once. */
 class ButtonPainter
 {
 public:

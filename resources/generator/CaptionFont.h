@@ -5,11 +5,14 @@
 #include <mutex>
 
 /** The typeface that every caption and scale mark of the artwork is set in: the same
-    Montserrat Regular file that the bundles embed for their editors. */
+    Montserrat Regular file that the bundles embed for their editors.
+
+    [any thread] for drawing, once `load` has run on the main thread. */
 class CaptionFont
 {
 public:
-    /** Loads the font file; returns false when it cannot be read or parsed. */
+    /** Loads the font file; returns false when it cannot be read or parsed.
+        [main thread] Before any drawing starts. */
     static bool load (const juce::File& fontFile);
 
     /** Montserrat at a height in pixels, with optional extra letter spacing
@@ -36,8 +39,8 @@ public:
                         float weight = 0.0f);
 
 private:
-    static juce::Typeface::Ptr& typeface();
+    static juce::Typeface::Ptr& typeface ();
     // The typeface's glyph outlines come from one font engine face, which is not safe to use
     // from several drawing threads at once.
-    static std::mutex& outlineLock();
+    static std::mutex& outlineLock ();
 };

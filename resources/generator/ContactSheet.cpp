@@ -24,9 +24,9 @@ std::vector<Group> groupByStrip (const std::vector<ContactSheet::Entry>& entries
     std::vector<Group> groups;
     for (const auto& entry : entries)
     {
-        if (groups.empty() || groups.back().base != entry.item->base)
-            groups.push_back ({ entry.item->base, {} });
-        groups.back().entries.push_back (&entry);
+        if (groups.empty () || groups.back ().base != entry.item->base)
+            groups.push_back ({entry.item->base, {}});
+        groups.back ().entries.push_back (&entry);
     }
     return groups;
 }
@@ -51,43 +51,46 @@ int layOut (const std::vector<Group>& groups, juce::Graphics* g)
 
     for (const auto& group : groups)
     {
-        const auto& first = *group.entries.front()->item;
-        if (group.entries.size() == 1)
+        const auto& first = *group.entries.front ()->item;
+        if (group.entries.size () == 1)
         {
             // A fixed image or background: its own size, flowing along a row.
             const int w = first.width;
             const int h = first.height + kTitleHeight;
             if (singleX + w > kSheetWidth - kMargin)
-                closeSingles();
+                closeSingles ();
             if (g != nullptr)
             {
-                CaptionFont::drawIn (*g, first.fileName + "  " + juce::String (first.width) + "x" + juce::String (first.height),
-                                     juce::Rectangle<float> ((float) singleX, (float) y, 400.0f, (float) kTitleHeight),
-                                     juce::Justification::centredLeft, CaptionFont::at (11.0f), artwork::palette::textDim);
+                CaptionFont::drawIn (
+                    *g,
+                    first.fileName + "  " + juce::String (first.width) + "x" + juce::String (first.height),
+                    juce::Rectangle<float> ((float) singleX, (float) y, 400.0f, (float) kTitleHeight),
+                    juce::Justification::centredLeft, CaptionFont::at (11.0f), artwork::palette::textDim);
                 g->setColour (artwork::palette::panel);
                 g->fillRect (singleX, y + kTitleHeight, first.width, first.height);
-                g->drawImageAt (group.entries.front()->image, singleX, y + kTitleHeight);
+                g->drawImageAt (group.entries.front ()->image, singleX, y + kTitleHeight);
             }
             singleX += w + kGap * 3;
             singleRowHeight = juce::jmax (singleRowHeight, h);
             continue;
         }
 
-        closeSingles();
+        closeSingles ();
         const float scale = juce::jmin (1.0f, kMaxThumbWidth / first.width, kMaxThumbHeight / first.height);
         const int cellW = juce::roundToInt (first.width * scale);
         const int cellH = juce::roundToInt (first.height * scale);
         const int perRow = juce::jmax (1, (kSheetWidth - 2 * kMargin + kGap) / (cellW + kGap));
 
         if (g != nullptr)
-            CaptionFont::drawIn (*g,
-                                 first.base + "  frames " + juce::String (first.frame) + "-" + juce::String (first.lastFrame)
-                                     + "  " + juce::String (first.width) + "x" + juce::String (first.height),
-                                 juce::Rectangle<float> ((float) kMargin, (float) y, 800.0f, (float) kTitleHeight),
-                                 juce::Justification::centredLeft, titleFont, artwork::palette::text);
+            CaptionFont::drawIn (
+                *g,
+                first.base + "  frames " + juce::String (first.frame) + "-" + juce::String (first.lastFrame) +
+                    "  " + juce::String (first.width) + "x" + juce::String (first.height),
+                juce::Rectangle<float> ((float) kMargin, (float) y, 800.0f, (float) kTitleHeight),
+                juce::Justification::centredLeft, titleFont, artwork::palette::text);
         y += kTitleHeight;
 
-        for (std::size_t i = 0; i < group.entries.size(); ++i)
+        for (std::size_t i = 0; i < group.entries.size (); ++i)
         {
             const int x = kMargin + (int) (i % (std::size_t) perRow) * (cellW + kGap);
             const int cellY = y + (int) (i / (std::size_t) perRow) * (cellH + kNumberHeight + kGap);
@@ -95,17 +98,18 @@ int layOut (const std::vector<Group>& groups, juce::Graphics* g)
             {
                 g->setColour (artwork::palette::panel);
                 g->fillRect (x, cellY, cellW, cellH);
-                g->drawImage (group.entries[i]->image, x, cellY, cellW, cellH, 0, 0, first.width, first.height);
+                g->drawImage (group.entries[i]->image, x, cellY, cellW, cellH, 0, 0, first.width,
+                              first.height);
                 CaptionFont::drawIn (*g, juce::String (group.entries[i]->item->frame),
-                                     juce::Rectangle<float> ((float) x, (float) (cellY + cellH), (float) cellW,
-                                                             (float) kNumberHeight),
+                                     juce::Rectangle<float> ((float) x, (float) (cellY + cellH),
+                                                             (float) cellW, (float) kNumberHeight),
                                      juce::Justification::centred, numberFont, artwork::palette::textFaint);
             }
         }
-        const int rows = ((int) group.entries.size() + perRow - 1) / perRow;
+        const int rows = ((int) group.entries.size () + perRow - 1) / perRow;
         y += rows * (cellH + kNumberHeight + kGap) + kGap * 2;
     }
-    closeSingles();
+    closeSingles ();
     return y + kMargin;
 }
 } // namespace
@@ -118,7 +122,7 @@ juce::Image ContactSheet::make (const juce::String& bundle, const std::vector<En
     juce::Image sheet (juce::Image::RGB, kSheetWidth, height, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff111111));
-    CaptionFont::drawIn (g, bundle, { (float) kMargin, 6.0f, 600.0f, 30.0f }, juce::Justification::centredLeft,
+    CaptionFont::drawIn (g, bundle, {(float) kMargin, 6.0f, 600.0f, 30.0f}, juce::Justification::centredLeft,
                          CaptionFont::at (20.0f, 0.1f), artwork::palette::accent);
     g.setOrigin (0, 40);
     layOut (groups, &g);

@@ -8,7 +8,9 @@
 
 /** One review picture per bundle: every frame of each strip in a grid (numbered), then the
     fixed images and the backgrounds at their own size, on the panel colour the editors
-    draw them on. */
+    draw them on.
+
+    [any thread] One thread per sheet. */
 class ContactSheet
 {
 public:

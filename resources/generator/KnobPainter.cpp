@@ -28,8 +28,8 @@ juce::Image KnobPainter::body (int width, int height)
     static std::mutex lock;
     static std::map<std::pair<int, int>, juce::Image> cache;
     const std::lock_guard<std::mutex> hold (lock);
-    auto& cached = cache[{ width, height }];
-    if (cached.isValid())
+    auto& cached = cache[{width, height}];
+    if (cached.isValid ())
         return cached;
 
     juce::Image image (juce::Image::ARGB, width, height, true);
@@ -48,7 +48,8 @@ juce::Image KnobPainter::body (int width, int height)
 
     // Ring track.
     juce::Path track;
-    track.addCentredArc (centre.x, centre.y, side * 0.405f, side * 0.405f, 0.0f, kStartAngle, kEndAngle, true);
+    track.addCentredArc (centre.x, centre.y, side * 0.405f, side * 0.405f, 0.0f, kStartAngle, kEndAngle,
+                         true);
     g.setColour (artwork::palette::well);
     g.strokePath (track, juce::PathStrokeType (side * 0.06f, juce::PathStrokeType::curved,
                                                juce::PathStrokeType::rounded));
@@ -60,21 +61,23 @@ juce::Image KnobPainter::body (int width, int height)
     juce::Path bodyPath;
     bodyPath.addEllipse (centre.x - bodyRadius, centre.y - bodyRadius, 2 * bodyRadius, 2 * bodyRadius);
     juce::DropShadow (juce::Colours::black.withAlpha (0.75f), juce::roundToInt (side * 0.06f),
-                      { 0, juce::roundToInt (side * 0.025f) })
+                      {0, juce::roundToInt (side * 0.025f)})
         .drawForPath (g, bodyPath);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4d4b4f), centre.x, centre.y - bodyRadius,
-                                             juce::Colour (0xff1f1e20), centre.x, centre.y + bodyRadius, false));
+                                             juce::Colour (0xff1f1e20), centre.x, centre.y + bodyRadius,
+                                             false));
     g.fillPath (bodyPath);
 
     // Cap: a slightly concave face inside the rim.
     const float capRadius = side * 0.265f;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff262527), centre.x, centre.y - capRadius,
-                                             juce::Colour (0xff3a383c), centre.x, centre.y + capRadius, false));
+                                             juce::Colour (0xff3a383c), centre.x, centre.y + capRadius,
+                                             false));
     g.fillEllipse (centre.x - capRadius, centre.y - capRadius, 2 * capRadius, 2 * capRadius);
     g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.drawEllipse (centre.x - bodyRadius + 1, centre.y - bodyRadius + 1, 2 * bodyRadius - 2, 2 * bodyRadius - 2,
-                   juce::jmax (1.0f, side * 0.008f));
+    g.drawEllipse (centre.x - bodyRadius + 1, centre.y - bodyRadius + 1, 2 * bodyRadius - 2,
+                   2 * bodyRadius - 2, juce::jmax (1.0f, side * 0.008f));
 
     cached = image;
     return cached;
@@ -82,7 +85,7 @@ juce::Image KnobPainter::body (int width, int height)
 
 juce::Image KnobPainter::draw (int width, int height, double position)
 {
-    juce::Image image = body (width, height).createCopy();
+    juce::Image image = body (width, height).createCopy ();
     juce::Graphics g (image);
     const float side = (float) juce::jmin (width, height);
     const juce::Point<float> centre (width * 0.5f, height * 0.5f);
@@ -91,7 +94,8 @@ juce::Image KnobPainter::draw (int width, int height, double position)
     if (angle > kStartAngle)
     {
         juce::Path value;
-        value.addCentredArc (centre.x, centre.y, side * 0.405f, side * 0.405f, 0.0f, kStartAngle, angle, true);
+        value.addCentredArc (centre.x, centre.y, side * 0.405f, side * 0.405f, 0.0f, kStartAngle, angle,
+                             true);
         g.setColour (artwork::palette::accent.withAlpha (0.22f));
         g.strokePath (value, juce::PathStrokeType (side * 0.085f, juce::PathStrokeType::curved,
                                                    juce::PathStrokeType::rounded));
@@ -113,9 +117,10 @@ juce::Image KnobPainter::draw (int width, int height, double position)
     pointer.startNewSubPath (inner);
     pointer.lineTo (outer);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.strokePath (pointer, juce::PathStrokeType (side * 0.05f, juce::PathStrokeType::curved,
-                                                 juce::PathStrokeType::rounded),
-                  juce::AffineTransform::translation (0, side * 0.008f));
+    g.strokePath (
+        pointer,
+        juce::PathStrokeType (side * 0.05f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+        juce::AffineTransform::translation (0, side * 0.008f));
     g.setColour (artwork::palette::text);
     g.strokePath (pointer, juce::PathStrokeType (side * 0.034f, juce::PathStrokeType::curved,
                                                  juce::PathStrokeType::rounded));

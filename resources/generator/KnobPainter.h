@@ -4,7 +4,9 @@
 
 /** Rotary knob frames: a dark body with a pointer, inside a ring whose lit arc shows the
     value from the 7-o'clock stop to the pointer. The area around the knob stays
-    transparent so the editor's panel shows through. */
+    transparent so the editor's panel shows through.
+
+    [any thread] Several drawing threads may call it at once. */
 class KnobPainter
 {
 public:

@@ -42,14 +42,14 @@ float scaleYInFrame (float frameHeight, double proportion)
 
 juce::Rectangle<float> LevelStripPainter::trackIn (juce::Rectangle<float> area)
 {
-    return { area.getX() + area.getWidth() * 0.25f, area.getY() + area.getHeight() * 0.02f,
-             area.getWidth() * 0.5f, area.getHeight() * 0.96f };
+    return {area.getX () + area.getWidth () * 0.25f, area.getY () + area.getHeight () * 0.02f,
+            area.getWidth () * 0.5f, area.getHeight () * 0.96f};
 }
 
 float LevelStripPainter::yFor (juce::Rectangle<float> area, double fraction)
 {
     const auto track = trackIn (area);
-    return track.getBottom() - (float) juce::jlimit (0.0, 1.0, fraction) * track.getHeight();
+    return track.getBottom () - (float) juce::jlimit (0.0, 1.0, fraction) * track.getHeight ();
 }
 
 juce::Image LevelStripPainter::levelFrame (int width, int height, int frame)
@@ -58,27 +58,27 @@ juce::Image LevelStripPainter::levelFrame (int width, int height, int frame)
     juce::Graphics g (image);
     const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
     const auto track = trackIn (area);
-    const float corner = track.getWidth() * 0.18f;
+    const float corner = track.getWidth () * 0.18f;
 
     g.setColour (artwork::palette::well);
-    g.fillRoundedRectangle (track.expanded (track.getWidth() * 0.08f), corner);
+    g.fillRoundedRectangle (track.expanded (track.getWidth () * 0.08f), corner);
 
     const double lit = (double) frame / MeterScale::kLastLevelFrame;
-    const float gap = juce::jmax (1.0f, track.getHeight() * 0.004f);
-    const auto inner = track.reduced (track.getWidth() * 0.1f, 0.0f);
+    const float gap = juce::jmax (1.0f, track.getHeight () * 0.004f);
+    const auto inner = track.reduced (track.getWidth () * 0.1f, 0.0f);
     for (int i = 0; i < kSegments; ++i)
     {
         const double from = (double) i / kSegments;
         const double to = (double) (i + 1) / kSegments;
         const auto segment = juce::Rectangle<float>::leftTopRightBottom (
-            inner.getX(), yFor (area, to) + gap * 0.5f, inner.getRight(), yFor (area, from) - gap * 0.5f);
+            inner.getX (), yFor (area, to) + gap * 0.5f, inner.getRight (), yFor (area, from) - gap * 0.5f);
         const auto colour = segmentColour (MeterScale::kLevelFloorDb * (1.0 - from));
 
         g.setColour (colour.withAlpha (0.12f));
         g.fillRect (segment);
         if (lit > from)
         {
-            const float top = juce::jmax (segment.getY(), yFor (area, lit));
+            const float top = juce::jmax (segment.getY (), yFor (area, lit));
             g.setColour (colour);
             g.fillRect (segment.withTop (top));
         }
@@ -97,7 +97,8 @@ juce::Image LevelStripPainter::handleFrame (int width, int height, double fracti
     // The part of the meter under the handle is dimmed: levels there are let through
     // untouched (threshold) or silenced (gate).
     g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (track.getX(), y, track.getRight(), track.getBottom()));
+    g.fillRect (
+        juce::Rectangle<float>::leftTopRightBottom (track.getX (), y, track.getRight (), track.getBottom ()));
 
     const float pointerHeight = height * 0.036f;
     const float pointerWidth = width * 0.2f;
@@ -108,11 +109,11 @@ juce::Image LevelStripPainter::handleFrame (int width, int height, double fracti
     const float lineThickness = juce::jmax (1.5f, height * 0.006f);
 
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillRect (track.getX(), y - lineThickness, track.getWidth(), lineThickness * 2.0f);
+    g.fillRect (track.getX (), y - lineThickness, track.getWidth (), lineThickness * 2.0f);
     g.strokePath (pointers, juce::PathStrokeType (lineThickness));
     g.setColour (artwork::palette::text);
     g.fillPath (pointers);
-    g.fillRect (track.getX() - 1.0f, y - lineThickness / 2, track.getWidth() + 2.0f, lineThickness);
+    g.fillRect (track.getX () - 1.0f, y - lineThickness / 2, track.getWidth () + 2.0f, lineThickness);
     return image;
 }
 
@@ -128,7 +129,7 @@ juce::Image LevelStripPainter::scaledThresholdFrame (int width, int height, int 
 
     // Two rails either side of the printed scale, lit from the bottom up to the threshold.
     const float railWidth = w * 0.07f;
-    const float rails[] = { w * 0.17f, w * 0.83f - railWidth };
+    const float rails[] = {w * 0.17f, w * 0.83f - railWidth};
     for (const float x : rails)
     {
         const juce::Rectangle<float> rail (x, top - 2.0f, railWidth, bottom - top + 4.0f);
@@ -177,7 +178,8 @@ juce::Image LevelStripPainter::thresholdScale (int width, int height)
         {
             juce::Graphics::ScopedSaveState state (g);
             g.addTransform (juce::AffineTransform::scale (1.0f, stretch, w * 0.5f, y));
-            CaptionFont::drawCentred (g, juce::String (db), { w * 0.5f, y }, font, artwork::palette::text, 0.2f);
+            CaptionFont::drawCentred (g, juce::String (db), {w * 0.5f, y}, font, artwork::palette::text,
+                                      0.2f);
         }
     }
     return image;

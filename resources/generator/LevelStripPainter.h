@@ -7,7 +7,9 @@
 
     The level meter and the handles share one track geometry, relative to the image size,
     so a handle frame drawn over a meter frame at any size lines up with it: the handle
-    for a value sits at the height where the meter shows that level. */
+    for a value sits at the height where the meter shows that level.
+
+    [any thread] Several drawing threads may call it at once. */
 class LevelStripPainter
 {
 public:

@@ -13,9 +13,9 @@ struct ReductionPoint
 };
 
 // The gain-reduction meter's own table of (dB, frame) points.
-constexpr ReductionPoint kReductionPoints[] = { { 0, 85 },  { 1, 74 },  { 2, 65 },  { 3, 57 },  { 4, 50 },
-                                                { 5, 43 },  { 6, 38 },  { 7, 33 },  { 10, 22 }, { 12, 16 },
-                                                { 15, 14 }, { 18, 11 }, { 20, 5 },  { 22, 0 } };
+constexpr ReductionPoint kReductionPoints[] = {{0, 85},  {1, 74},  {2, 65}, {3, 57},  {4, 50},
+                                               {5, 43},  {6, 38},  {7, 33}, {10, 22}, {12, 16},
+                                               {15, 14}, {18, 11}, {20, 5}, {22, 0}};
 
 constexpr double kThresholdStartDb = -50.0;
 constexpr double kThresholdEndDb = 0.0;
@@ -58,11 +58,13 @@ double MeterScale::gateDbForFrame (int frame)
 double MeterScale::thresholdDbForFrame (int frame)
 {
     const double proportion = (double) std::clamp (frame, 0, kLastLevelFrame) / kLastLevelFrame;
-    return kThresholdStartDb + (kThresholdEndDb - kThresholdStartDb) * std::pow (proportion, 1.0 / kThresholdSkew);
+    return kThresholdStartDb +
+           (kThresholdEndDb - kThresholdStartDb) * std::pow (proportion, 1.0 / kThresholdSkew);
 }
 
 double MeterScale::thresholdProportion (double db)
 {
-    const double linear = std::clamp ((db - kThresholdStartDb) / (kThresholdEndDb - kThresholdStartDb), 0.0, 1.0);
+    const double linear =
+        std::clamp ((db - kThresholdStartDb) / (kThresholdEndDb - kThresholdStartDb), 0.0, 1.0);
     return std::pow (linear, kThresholdSkew);
 }

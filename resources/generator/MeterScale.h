@@ -2,7 +2,7 @@
 
 /** The scales that the meter and slider strips are drawn on, written once so that the
     scale marks printed on an image and the pointer drawn in each frame cannot disagree
-    with the frame-choosing rules of the editors. */
+    with the frame-choosing rules of the editors. Pure functions: [any thread]. */
 class MeterScale
 {
 public:

@@ -19,12 +19,12 @@ void flushStream (png_structp) {}
 
 juce::MemoryBlock PngEncoder::encode (const juce::Image& image)
 {
-    if (! image.isValid())
+    if (!image.isValid ())
         return {};
 
-    const bool alpha = image.hasAlphaChannel();
-    const int width = image.getWidth();
-    const int height = image.getHeight();
+    const bool alpha = image.hasAlphaChannel ();
+    const int width = image.getWidth ();
+    const int height = image.getHeight ();
     const int channels = alpha ? 4 : 3;
 
     // Everything with a destructor lives outside the region a libpng error can jump across.
@@ -52,19 +52,19 @@ juce::MemoryBlock PngEncoder::encode (const juce::Image& image)
 
     for (int y = 0; y < height; ++y)
     {
-        auto* dest = row.data();
+        auto* dest = row.data ();
         for (int x = 0; x < width; ++x)
         {
             const auto colour = pixels.getPixelColour (x, y); // un-premultiplied
-            *dest++ = colour.getRed();
-            *dest++ = colour.getGreen();
-            *dest++ = colour.getBlue();
+            *dest++ = colour.getRed ();
+            *dest++ = colour.getGreen ();
+            *dest++ = colour.getBlue ();
             if (alpha)
-                *dest++ = colour.getAlpha();
+                *dest++ = colour.getAlpha ();
         }
-        png_write_row (png, row.data());
+        png_write_row (png, row.data ());
     }
     png_write_end (png, info);
     png_destroy_write_struct (&png, &info);
-    return out.getMemoryBlock();
+    return out.getMemoryBlock ();
 }

@@ -4,7 +4,9 @@
 
 /** PNG encoding tuned for build speed. Encoding, not drawing, is most of the generator's
     work; a lighter deflate setting and a fixed row filter make it several times quicker
-    for files only slightly larger than the framework's writer makes. */
+    for files only slightly larger than the framework's writer makes.
+
+    [any thread] */
 class PngEncoder
 {
 public:

@@ -4,7 +4,9 @@
 
 /** Gain-reduction meter frames: a needle meter whose dB scale sits where the meter's
     frame-choosing table puts each value, so frame 85 points at 0 dB and frame 0 at 22 dB.
-    A coloured arc between 0 dB and the needle shows how much is taken away. */
+    A coloured arc between 0 dB and the needle shows how much is taken away.
+
+    [any thread] Several drawing threads may call it at once. */
 class VuMeterPainter
 {
 public:

@@ -13,8 +13,8 @@ TEST (MeterScaleTest, ReductionFramesFollowTheMetersTable)
         double db;
         int frame;
     };
-    const Row rows[] = { { 0.0, 85 }, { 2.5, 61 }, { 8.5, 28 }, { 40.0, 0 }, { -6.0, 38 },
-                         { 6.0, 38 }, { 22.0, 0 }, { 100.0, 0 }, { 15.0, 14 }, { 1.0, 74 } };
+    const Row rows[] = {{0.0, 85}, {2.5, 61}, {8.5, 28},  {40.0, 0},  {-6.0, 38},
+                        {6.0, 38}, {22.0, 0}, {100.0, 0}, {15.0, 14}, {1.0, 74}};
     for (const auto& row : rows)
         EXPECT_EQ (MeterScale::reductionFrameForDb (row.db), row.frame) << row.db << " dB";
 }

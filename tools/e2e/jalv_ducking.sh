@@ -9,8 +9,8 @@
 # exit 77 (skipped) when JACK, jalv or the JACK tools are missing.
 set -euo pipefail
 
-send_bundle=$1
-receiver_bundle=$2
+send_bundle=$(realpath "$1")
+receiver_bundle=$(realpath "$2")
 testhost=$3
 record_seconds=${QUORRIN_JALV_SECONDS:-16}
 

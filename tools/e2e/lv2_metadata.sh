@@ -7,8 +7,8 @@
 # exit 77 (skipped) when the tools are missing.
 set -euo pipefail
 
-send_bundle=$1
-receiver_bundle=$2
+send_bundle=$(realpath "$1")
+receiver_bundle=$(realpath "$2")
 
 for tool in sord_validate sordi lv2info lv2ls dpkg-query; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
@@ -20,11 +20,14 @@ mapfile -t schemas < <(dpkg-query -L lv2-dev 2> /dev/null | grep '\.ttl$' || tru
 # Findings that come from JUCE 7.0.5's TTL generator itself, the same for every JUCE
 # plug-in: doap:maintainer and doap:release on the plug-in (LV2 1.18 no longer makes
 # lv2:Plugin a doap:Project), lv2:portProperty on lv2:Parameter objects, and the
-# undeclared "Program" state key of the generated preset. They are listed, not failed;
-# anything else fails.
+# undeclared "Program" state key of the generated preset, and in the UI description
+# ui:noUserResize given as extension data and opts:interface as a feature. They are
+# counted, not failed; anything else fails.
 framework_finding='not in domain <http://usefulinc.com/ns/doap#Project>\|.*doap#(maintainer|release)\|'
 framework_finding+='|not in domain <http://lv2plug.in/ns/lv2core#Port>\|.*lv2core#portProperty\|'
 framework_finding+='|(Use of undefined property|Property <[^>]*:Program> has no label)\|.*:Program\|'
+framework_finding+='|not in range <http://lv2plug.in/ns/lv2core#ExtensionData>\|.*lv2core#extensionData\|.*ui#noUserResize$'
+framework_finding+='|not in range <http://lv2plug.in/ns/lv2core#Feature>\|.*lv2core#optionalFeature\|.*options#interface$'
 
 fail=0
 for bundle in "$send_bundle" "$receiver_bundle"; do
@@ -36,7 +39,8 @@ for bundle in "$send_bundle" "$receiver_bundle"; do
         echo "FAIL: sord_validate did not check $(basename "$bundle"):"; echo "$report"; fail=1; continue
     fi
     # One line per finding: message|subject|predicate|object.
-    findings=$(awk '/^error: /{ if (f) print f; f = substr($0, 8); n = 0; next }
+    findings=$(awk '/^[[:space:]]*$/ { next }
+                    /^error: /{ if (f) print f; f = substr($0, 8); n = 0; next }
                     f && n < 3 { sub(/^ +/, ""); f = f "|" $0; n++ }
                     END { if (f) print f }' <<< "$report")
     unexpected=$(grep -v -E "$framework_finding" <<< "$findings" || true)

@@ -1,6 +1,7 @@
 #include "BackgroundPainter.h"
 
 #include "CaptionFont.h"
+#include "KnobPainter.h"
 #include "LevelStripPainter.h"
 #include "MeterScale.h"
 #include "Palette.h"
@@ -101,6 +102,21 @@ void captionOver (juce::Graphics& g, const juce::String& text, Rect control, flo
     caption (g, text, control.getCentreX (), control.getY () - above);
 }
 
+/** The numbers 1 to 4 around a four-step knob (the receiver or bus choice), at the angles of
+    the small-knob frames that the looks show for the four choices. */
+void drawStepNumbers (juce::Graphics& g, Rect knob)
+{
+    const int stepFrames[] = {19, 43, 85, 107};
+    const auto dial = knob.withHeight (knob.getHeight() - 18.0f); // the text box sits below
+    const auto font = CaptionFont::at (9.5f);
+    for (int step = 0; step < 4; ++step)
+    {
+        const auto at = dial.getCentre().getPointOnCircumference (dial.getWidth() * 0.62f,
+                                                                  KnobPainter::angleFor (stepFrames[step] / 128.0));
+        CaptionFont::drawCentred (g, juce::String (step + 1), at, font, palette::textDim, 0.2f);
+    }
+}
+
 /** dB marks beside a level meter, at the heights where the meter and its handle show them. */
 void drawLevelScale (juce::Graphics& g, Rect meter)
 {
@@ -128,6 +144,7 @@ juce::Image BackgroundPainter::receiverTwo (int width, int height)
     captionOver (g, "SYNC", {67, 130, 46, 30});
     captionOver (g, "BYPASS", {67, 183, 46, 30});
     captionOver (g, "RECEIVER", {63, 248, 52, 72}, 10.0f);
+    drawStepNumbers (g, {63, 248, 52, 72});
     drawLevelScale (g, {69, 329, 36, 200});
     caption (g, "THRESHOLD", 87, 556);
 
@@ -190,6 +207,7 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
     captionOver (g, "PRE-PROCESS", {690, 133, 46, 30}, 10.0f);
     captionOver (g, "SEND BYPASS", {690, 183, 46, 30}, 10.0f);
     captionOver (g, "BUS", {683, 250, 52, 72}, 9.0f);
+    drawStepNumbers (g, {683, 250, 52, 72});
     drawLevelScale (g, {692, 333, 36, 200});
     caption (g, "GATE", 710, 557);
     return canvas.image;

@@ -45,8 +45,30 @@ void drawHeader (juce::Graphics& g, float width, float height, const juce::Strin
     const float roleWidth = CaptionFont::widthOf (roleFont, role) + 4.0f;
     const float familyWidth = CaptionFont::widthOf (familyFont, family) + 4.0f;
     const float gap = 14.0f;
-    const float left = centred ? (width - roleWidth - gap - familyWidth) / 2.0f : 34.0f;
+    const float markSize = 32.0f;
+    const float markGap = 14.0f;
+    const float total = markSize + markGap + roleWidth + gap + familyWidth;
+    const float markLeft = centred ? (width - total) / 2.0f : 30.0f;
+    const float left = markLeft + markSize + markGap;
     const float middle = height * 0.5f;
+
+    // The family's mark: a level that dips and recovers, as the music does under a voice.
+    const Rect mark (markLeft, middle - markSize / 2, markSize, markSize);
+    g.setColour (palette::accent.withAlpha (0.12f));
+    g.fillRoundedRectangle (mark, 7.0f);
+    g.setColour (palette::accent);
+    g.drawRoundedRectangle (mark.reduced (1.0f), 7.0f, 2.0f);
+    juce::Path dip;
+    const auto inner = mark.reduced (7.0f, 9.0f);
+    dip.startNewSubPath (inner.getX (), inner.getY ());
+    dip.lineTo (inner.getX () + inner.getWidth () * 0.22f, inner.getY ());
+    dip.quadraticTo (inner.getX () + inner.getWidth () * 0.3f, inner.getBottom (), inner.getCentreX (),
+                     inner.getBottom ());
+    dip.quadraticTo (inner.getX () + inner.getWidth () * 0.72f, inner.getBottom (),
+                     inner.getX () + inner.getWidth () * 0.8f, inner.getY ());
+    dip.lineTo (inner.getRight (), inner.getY ());
+    g.strokePath (dip,
+                  juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     CaptionFont::drawIn (g, role, {left, middle - 22.0f, roleWidth, 44.0f}, juce::Justification::centredLeft,
                          roleFont, palette::text, 0.8f);
@@ -107,12 +129,12 @@ void captionOver (juce::Graphics& g, const juce::String& text, Rect control, flo
 void drawStepNumbers (juce::Graphics& g, Rect knob)
 {
     const int stepFrames[] = {19, 43, 85, 107};
-    const auto dial = knob.withHeight (knob.getHeight() - 18.0f); // the text box sits below
+    const auto dial = knob.withHeight (knob.getHeight () - 18.0f); // the text box sits below
     const auto font = CaptionFont::at (9.5f);
     for (int step = 0; step < 4; ++step)
     {
-        const auto at = dial.getCentre().getPointOnCircumference (dial.getWidth() * 0.62f,
-                                                                  KnobPainter::angleFor (stepFrames[step] / 128.0));
+        const auto at = dial.getCentre ().getPointOnCircumference (
+            dial.getWidth () * 0.62f, KnobPainter::angleFor (stepFrames[step] / 128.0));
         CaptionFont::drawCentred (g, juce::String (step + 1), at, font, palette::textDim, 0.2f);
     }
 }

@@ -80,6 +80,28 @@ TEST (SendStateBlob, RejectsDamagedBlobsAndNeverReadsPastTheBytes)
         EXPECT_EQ (SendStateBlob::read (r.bytes.data(), (int) r.bytes.size()), nullptr) << r.what;
     EXPECT_EQ (SendStateBlob::read (nullptr, 100), nullptr);
 
+    // Malformed UTF-8 in the text counts as damage; well-formed non-ASCII text parses.
+    auto utf8 = [] (const std::string& attribute)
+    {
+        juce::MemoryBlock b;
+        SendStateBlob::write (sample(), b);
+        std::string text ((const char*) b.getData() + 8, b.getSize() - 9);
+        text.insert (text.find ("lookaheadMs"), "note=\"" + attribute + "\" ");
+        const std::string all = std::string ((const char*) b.getData(), 8) + text + std::string (1, '\0');
+        std::vector<char> bytes (all.begin(), all.end());
+        putLength (bytes, (std::uint32_t) text.size());
+        return bytes;
+    };
+    for (const char* bad : { "\xF8\x88\x80\x80\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82" })
+    {
+        const auto bytes = utf8 (bad);
+        EXPECT_EQ (SendStateBlob::read (bytes.data(), (int) bytes.size()), nullptr);
+    }
+    const auto fine = utf8 ("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5");
+    auto parsed = SendStateBlob::read (fine.data(), (int) fine.size());
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getStringAttribute ("note"), juce::String (juce::CharPointer_UTF8 ("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5")));
+
     // A length beyond the bytes reads what is there (here: all of it, so it still parses).
     auto longLength = good;
     putLength (longLength, 0xFFFFFFFFu);

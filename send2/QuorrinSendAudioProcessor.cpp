@@ -1,0 +1,273 @@
+#include "QuorrinSendAudioProcessor.h"
+
+#include "LookaheadAdoption.h"
+#include "SendGate.h"
+#include "SendParameters.h"
+#include "SendStateBlob.h"
+
+#include "MillisecondCounter.h"
+#include "TimelinePosition.h"
+
+#include <cmath>
+
+namespace
+{
+template <typename ParameterType>
+ParameterType* lookUp (juce::AudioProcessorValueTreeState& apvts, const char* id)
+{
+    auto* p = dynamic_cast<ParameterType*> (apvts.getParameter (id));
+    jassert (p != nullptr);
+    return p;
+}
+
+/** A state property as a lookahead: integers beyond the int range are saturated, so the
+    later clamp to 0..1000 sees them as too large or too small. */
+int lookaheadFromProperty (const juce::var& value)
+{
+    const auto raw = value.toString().getLargeIntValue();
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), raw);
+}
+} // namespace
+
+QuorrinSendAudioProcessor::QuorrinSendAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, SendParameters::kStateType, createParameterLayout())
+{
+    busParam = lookUp<juce::AudioParameterChoice> (apvts, SendParameters::bus);
+    gateParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::gate);
+    compEnabledParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compEnabled);
+    eqEnabledParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::eqEnabled);
+    compressorFirstParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compressorFirst);
+    preProcessParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::preProcess);
+    sendBypassParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::sendBypass);
+    compThresholdParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::compThreshold);
+    compMakeupParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::compMakeup);
+    compLimitParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compLimit);
+    lowShelfFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::lowShelfFreq);
+    lowShelfGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::lowShelfGain);
+    peakFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakFreq);
+    peakGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakGain);
+    peakQParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakQ);
+    highShelfFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfFreq);
+    highShelfGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfGain);
+
+    // Before the listener exists, so the automatic number does not count as a user's choice.
+    assignment.assignNext (*busParam);
+    apvts.addParameterListener (SendParameters::bus, this);
+
+    lookaheadMs.store (0);
+    setLatencySamples (0);
+
+    presence.setup (bus.getPresenceTable(), LookaheadPresence::kSend, 0);
+    startTimer (kTimerPeriodMs);
+}
+
+QuorrinSendAudioProcessor::~QuorrinSendAudioProcessor()
+{
+    stopTimer();
+    presence.release();
+    apvts.removeParameterListener (SendParameters::bus, this);
+    delayLine.release();
+}
+
+const juce::String QuorrinSendAudioProcessor::getName() const
+{
+    return "SEND+QuorrinPLUS";
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout QuorrinSendAudioProcessor::createParameterLayout()
+{
+    return SendParameters::createLayout();
+}
+
+bool QuorrinSendAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int QuorrinSendAudioProcessor::delaySamplesFor (int ms, double sampleRate) noexcept
+{
+    const double samples = juce::jlimit (0, kMaxLookaheadMs, ms) * 0.001 * sampleRate;
+    if (! (samples >= 1.0))
+        return 0; // also a rate of 0
+    return (int) std::llround (std::min (samples, (double) std::numeric_limits<int>::max() / 2));
+}
+
+void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    if (bus.isAttached())
+    {
+        bus.storeSampleRate (sampleRate);
+        bus.resetAllReaderBaselines();
+    }
+
+    const int L = delaySamplesFor (lookaheadMs.load(), sampleRate);
+    delayLine.prepare (L);
+    setLatencySamples (L);
+
+    inputMeter.prepare (sampleRate);
+    inputLevel.exchange (0.0f);
+    grHistory.reset();
+    gainReductionDb.exchange (0.0f);
+
+    channelStrip.prepare (sampleRate, getTotalNumInputChannels());
+}
+
+void QuorrinSendAudioProcessor::stampBlock() noexcept
+{
+    lastBlockMsCounter.store (MillisecondCounter::nowNonZero(), std::memory_order_relaxed);
+    presence.noteBlock();
+}
+
+void QuorrinSendAudioProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numOutputs = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int ch = getTotalNumInputChannels(); ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+SendChannelStrip::Settings QuorrinSendAudioProcessor::readStripSettings() const noexcept
+{
+    SendChannelStrip::Settings s;
+    s.compEnabled = compEnabledParam->get();
+    s.eqEnabled = eqEnabledParam->get();
+    s.compressorFirst = compressorFirstParam->get();
+    s.compressor.thresholdAmount = compThresholdParam->get();
+    s.compressor.limit = compLimitParam->get();
+    s.compressor.makeupDb = compMakeupParam->get();
+    s.lowShelfFreq = lowShelfFreqParam->get();
+    s.lowShelfGain = lowShelfGainParam->get();
+    s.peakFreq = peakFreqParam->get();
+    s.peakGain = peakGainParam->get();
+    s.peakQ = peakQParam->get();
+    s.highShelfFreq = highShelfFreqParam->get();
+    s.highShelfGain = highShelfGainParam->get();
+    return s;
+}
+
+void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampBlock();
+    juce::ScopedNoDenormals noDenormals;
+    clearUnusedOutputs (buffer);
+
+    const int n = buffer.getNumSamples();
+    const bool preProcess = preProcessParam->get();
+    const auto strip = readStripSettings();
+
+    if (preProcess)
+        channelStrip.run (buffer, strip);
+
+    if (bus.isAttached())
+    {
+        const double sampleRate = getSampleRate();
+        bus.storeSampleRateIfChanged (sampleRate);
+        const auto position = TimelinePosition::fromPlayHead (getPlayHead(), sampleRate);
+        const int row = busParam->getIndex();
+        const auto peaks = SendGate::apply (SendGate::measure (buffer), gateParam->get(), sendBypassParam->get());
+        bus.publish (position, n, peaks.peak0, peaks.peak1, row);
+    }
+
+    delayLine.process (buffer, getTotalNumInputChannels());
+
+    // The meter runs with or without the bus, so it also works on a machine without it.
+    inputLevel.exchange (inputMeter.update (buffer));
+
+    if (! preProcess)
+        channelStrip.run (buffer, strip);
+
+    // With the strip before the delay, the meter shows the reduction of the audio leaving now.
+    const float current = channelStrip.getGainReductionDb();
+    const float delayed = grHistory.push (n, current, delayLine.getDelaySamples());
+    gainReductionDb.exchange (preProcess ? delayed : current);
+}
+
+void QuorrinSendAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    stampBlock();
+    clearUnusedOutputs (buffer);
+    // Keeps the latency the host compensates true while bypassed.
+    delayLine.process (buffer, getTotalNumInputChannels());
+    inputLevel.exchange (0.0f);
+    gainReductionDb.exchange (0.0f);
+}
+
+void QuorrinSendAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == SendParameters::bus)
+        assignment.noteChoice (busParam->getIndex());
+}
+
+void QuorrinSendAudioProcessor::timerCallback()
+{
+    presence.upkeep();
+
+    // Never while blocks keep arriving.
+    if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
+        return;
+
+    const auto runStart = presence.runStartMs.load (std::memory_order_relaxed);
+    if (presence.heldEntry() == nullptr || runStart == 0)
+        return;
+
+    LookaheadAdoption::Own own;
+    own.index = presence.index.load();
+    own.runStartMs = runStart;
+    own.lastBlockMs = presence.lastBlockMs.load (std::memory_order_relaxed);
+
+    const int target = LookaheadAdoption::chooseLookaheadMs (presence.table, own);
+    if (target != LookaheadAdoption::kNoChange && target != lookaheadMs.load())
+        adoptLookaheadMs (target, "timer");
+}
+
+void QuorrinSendAudioProcessor::adoptLookaheadMs (int ms, const juce::String&)
+{
+    ms = juce::jlimit (0, kMaxLookaheadMs, ms);
+    lookaheadMs.exchange (ms);
+    presence.setLookaheadMs (ms);
+    apvts.state.setProperty (kLookaheadProperty, ms, nullptr);
+
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : kFallbackSampleRate;
+    setLatencySamples ((int) std::llround (ms * 0.001 * rate));
+}
+
+void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    apvts.state.setProperty (kLookaheadProperty, (int) lookaheadMs.load(), nullptr);
+    const auto state = apvts.copyState();
+    if (auto xml = state.createXml())
+        SendStateBlob::write (*xml, destData);
+}
+
+void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = SendStateBlob::read (data, sizeInBytes))
+        if (xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    const int ms = apvts.state.hasProperty (kLookaheadProperty)
+                       ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))
+                       : 0;
+
+    if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
+    {
+        // Playing: the latency must not jump under the host; it follows at the next
+        // adoption or preparation.
+        const int limited = juce::jlimit (0, kMaxLookaheadMs, ms);
+        lookaheadMs.exchange (limited);
+        presence.setLookaheadMs (limited);
+        return;
+    }
+
+    adoptLookaheadMs (ms, "restore");
+}

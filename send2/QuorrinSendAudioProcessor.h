@@ -1,0 +1,134 @@
+#pragma once
+
+#include "GainReductionHistory.h"
+#include "HeldPeakMeter.h"
+#include "SendChannelStrip.h"
+
+#include "BusAssignmentManager.h"
+#include "LookaheadDelayLine.h"
+#include "LookaheadPresence.h"
+#include "SharedAudioBusManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The Send II audio processor: publishes the gated peaks of its voice into the shared bus,
+    runs the channel strip before or after measuring, delays its audio by the lookahead it
+    adopts from the Receivers and saves its parameters with that lookahead.
+*/
+class QuorrinSendAudioProcessor : public juce::AudioProcessor,
+                                  private juce::AudioProcessorValueTreeState::Listener,
+                                  private juce::Timer
+{
+public:
+    static constexpr const char* kBusCounterObjectName = "tvelmar3_BusAssignment";
+    static constexpr const char* kLookaheadProperty = "lookaheadMs";
+    static constexpr int kTimerPeriodMs = 250;
+    static constexpr int kMaxLookaheadMs = 1000;
+    static constexpr double kFallbackSampleRate = 48000.0;
+
+    /** [message thread] */
+    QuorrinSendAudioProcessor();
+    /** [message thread] */
+    ~QuorrinSendAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    /** [audio thread] */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+
+    /** [audio thread] */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** [audio thread] The host bypasses the Send: only the delay and the presence stamps run. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    /** [message thread] */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    /** [message thread] */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** [message thread] A damaged blob leaves the parameters as they are. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Mono in and out, or stereo in and out. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** [message thread] Every 250 ms: presence upkeep and, while stopped, lookahead adoption. */
+    void timerCallback() override;
+
+    /** [message thread] Takes ms (limited to 0..1000) as the lookahead: presence entry, state
+        property and reported latency change at once, the delay line at the next prepareToPlay.
+        reason only says who asked. */
+    void adoptLookaheadMs (int ms, const juce::String& reason);
+
+    /** The delay in samples for a lookahead at a rate: 0 below one sample. */
+    static int delaySamplesFor (int lookaheadMs, double sampleRate) noexcept;
+
+    // [any thread] read-only views for the editor and tests.
+    const SharedAudioBusManager& getBus() const noexcept { return bus; }
+    const LookaheadPresence& getPresence() const noexcept { return presence; }
+    const BusAssignmentManager& getAssignment() const noexcept { return assignment; }
+    int getDelaySamples() const noexcept { return delayLine.getDelaySamples(); }
+    float getCompressorGainReductionDb() const noexcept { return channelStrip.getGainReductionDb(); }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::atomic<float> inputLevel { 0.0f };      // held input peak, linear
+    std::atomic<float> gainReductionDb { 0.0f }; // compressor reduction for the meter, dB
+    std::atomic<std::int32_t> lookaheadMs { 0 };  // the lookahead in use, 0..1000 ms
+    std::atomic<std::uint32_t> lastBlockMsCounter { 0 }; // millisecond counter of the last block, 0 = none
+
+private:
+    /** Runs on any thread; only "bus" is registered. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void stampBlock() noexcept;
+    void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept;
+    SendChannelStrip::Settings readStripSettings() const noexcept;
+
+    SharedAudioBusManager bus;
+    BusAssignmentManager assignment { kBusCounterObjectName };
+    SendChannelStrip channelStrip;
+    LookaheadDelayLine delayLine;
+    HeldPeakMeter inputMeter;
+    GainReductionHistory grHistory;
+    LookaheadPresence presence;
+
+    juce::AudioParameterChoice* busParam = nullptr;
+    juce::AudioParameterFloat* gateParam = nullptr;
+    juce::AudioParameterBool* compEnabledParam = nullptr;
+    juce::AudioParameterBool* eqEnabledParam = nullptr;
+    juce::AudioParameterBool* compressorFirstParam = nullptr;
+    juce::AudioParameterBool* preProcessParam = nullptr;
+    juce::AudioParameterBool* sendBypassParam = nullptr;
+    juce::AudioParameterFloat* compThresholdParam = nullptr;
+    juce::AudioParameterFloat* compMakeupParam = nullptr;
+    juce::AudioParameterBool* compLimitParam = nullptr;
+    juce::AudioParameterFloat* lowShelfFreqParam = nullptr;
+    juce::AudioParameterFloat* lowShelfGainParam = nullptr;
+    juce::AudioParameterFloat* peakFreqParam = nullptr;
+    juce::AudioParameterFloat* peakGainParam = nullptr;
+    juce::AudioParameterFloat* peakQParam = nullptr;
+    juce::AudioParameterFloat* highShelfFreqParam = nullptr;
+    juce::AudioParameterFloat* highShelfGainParam = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorrinSendAudioProcessor)
+};

@@ -1,0 +1,87 @@
+// The whole Send at 48 kHz stereo with compressor and equaliser on, publishing into a bus of
+// its own; reports nanoseconds per stereo frame.
+#include "QuorrinSendAudioProcessor.h"
+#include "QWSharedMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+void setValue (QuorrinSendAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void processBlock (benchmark::State& state, bool preProcess)
+{
+    const int blockSize = (int) state.range (0);
+    QuorrinSendAudioProcessor p;
+    setValue (p, "compEnabled", 1.0f);
+    setValue (p, "eqEnabled", 1.0f);
+    setValue (p, "preProcess", preProcess ? 1.0f : 0.0f);
+    setValue (p, "compThreshold", 60.0f);
+    setValue (p, "lowShelfGain", 3.0f);
+    setValue (p, "peakGain", -4.0f);
+    setValue (p, "highShelfGain", 2.0f);
+    setValue (p, "gate", -50.0f);
+    p.setRateAndBufferSizeDetails (48000.0, blockSize);
+    p.prepareToPlay (48000.0, blockSize);
+    if (! p.getBus().isAttached())
+        state.SkipWithError ("bus not attached");
+
+    // A second of voice-like input, played in a loop.
+    juce::AudioBuffer<float> source (2, 48000);
+    juce::Random random (1);
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float envelope = 0.5f + 0.45f * std::sin (2.0f * juce::MathConstants<float>::pi * 3.0f * i / 48000.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            source.setSample (ch, i, envelope * (random.nextFloat() * 2.0f - 1.0f) * (ch == 0 ? 1.0f : 0.8f));
+    }
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int offset = 0;
+    for (auto _ : state)
+    {
+        // Fresh input for every block (a copy costs well under 1% of the block).
+        if (offset + blockSize > 48000)
+            offset = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, source, ch, offset, blockSize);
+        offset += blockSize;
+
+        p.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    // Seconds per stereo frame; the report prints it with its SI prefix ("31.2n" = 31.2 ns).
+    state.counters["per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SendProcessBlock (benchmark::State& state) { processBlock (state, false); }
+void BM_SendProcessBlockPreProcess (benchmark::State& state) { processBlock (state, true); }
+} // namespace
+
+BENCHMARK (BM_SendProcessBlock)->Arg (512)->Arg (64);
+BENCHMARK (BM_SendProcessBlockPreProcess)->Arg (512)->Arg (64);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto prefix = "s2bench" + juce::String ((int) ::getpid()) + "_";
+    QWSharedMemory::setNamePrefixForTesting (prefix);
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    ::shm_unlink (QWSharedMemory::systemNameFor ("SharedAudioBus_v8").toRawUTF8());
+    ::shm_unlink (QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8());
+    return 0;
+}

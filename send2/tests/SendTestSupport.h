@@ -1,0 +1,107 @@
+#pragma once
+
+#include "QWSharedMemory.h"
+#include "SharedAudioBusManager.h"
+#include "QuorrinSendAudioProcessor.h"
+
+#include "MillisecondCounter.h"
+#include "WallClock.h"
+
+#include <atomic>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace send_test
+{
+/** Shared-memory objects of this test's own (prefix with pid and a counter), unlinked at the end. */
+class ScopedObjects
+{
+public:
+    ScopedObjects()
+    {
+        static std::atomic<int> counter { 0 };
+        prefix = "s2t" + juce::String ((int) ::getpid()) + "x" + juce::String (counter++) + "_";
+        QWSharedMemory::setNamePrefixForTesting (prefix);
+    }
+
+    ~ScopedObjects()
+    {
+        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8());
+        ::shm_unlink (QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8());
+        QWSharedMemory::setNamePrefixForTesting ({});
+    }
+
+    juce::String prefix;
+};
+
+/** The wall clock and the millisecond counter, both set by hand while an instance lives. */
+class ScopedClocks
+{
+public:
+    ScopedClocks (std::int64_t wallStartMs = 1'700'000'000'000, std::uint32_t counterStart = 5000)
+    {
+        wall.store (wallStartMs);
+        counter.store (counterStart);
+        WallClock::setSourceForTesting ([] { return wall.load(); });
+        MillisecondCounter::setSourceForTesting ([] { return counter.load(); });
+    }
+
+    ~ScopedClocks()
+    {
+        WallClock::setSourceForTesting (nullptr);
+        MillisecondCounter::setSourceForTesting (nullptr);
+    }
+
+    /** Both clocks move on together. */
+    static void advance (int ms)
+    {
+        wall.fetch_add (ms);
+        counter.fetch_add ((std::uint32_t) ms);
+    }
+
+    static std::int64_t wallNow() { return wall.load(); }
+
+    static inline std::atomic<std::int64_t> wall { 0 };
+    static inline std::atomic<std::uint32_t> counter { 0 };
+};
+
+/** A play head at a fixed position in samples (or none). */
+class FixedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! hasPosition)
+            return {};
+        PositionInfo info;
+        info.setTimeInSamples (position);
+        return info;
+    }
+
+    bool hasPosition = true;
+    std::int64_t position = 0;
+};
+
+/** Sets a parameter by its real value, as the host would. */
+inline void setValue (QuorrinSendAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+inline float getValue (QuorrinSendAudioProcessor& p, const char* id)
+{
+    auto* param = p.apvts.getParameter (id);
+    return param->convertFrom0to1 (param->getValue());
+}
+} // namespace send_test
+
+namespace send_test
+{
+/** Prepares as a host does: rate and block size first, then prepareToPlay. */
+inline void prepare (QuorrinSendAudioProcessor& p, double sampleRate, int blockSize)
+{
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
+}
+} // namespace send_test

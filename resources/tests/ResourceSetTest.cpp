@@ -244,5 +244,5 @@ TEST_P (ResourceSetTest, EmbedsMontserratRegular)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, ResourceSetTest, ::testing::ValuesIn (bundles ()),
-                          [] (const ::testing::TestParamInfo<Bundle>& info)
-                          { return std::string (info.param.label); });
+                          [] (const ::testing::TestParamInfo<Bundle>& row)
+                          { return std::string (row.param.label); });

@@ -1,11 +1,5 @@
 #include "ArtworkManifest.h"
 
-juce::String ArtworkItem::pictureKey () const
-{
-    return style + " " + juce::String (frame) + "/" + juce::String (lastFrame) + " " + juce::String (width) +
-           "x" + juce::String (height);
-}
-
 bool ArtworkManifest::read (const juce::File& file, std::vector<ArtworkItem>& items, juce::String& error)
 {
     juce::StringArray lines;

@@ -1,0 +1,7 @@
+#include "ArtworkItem.h"
+
+juce::String ArtworkItem::pictureKey () const
+{
+    return style + " " + juce::String (frame) + "/" + juce::String (lastFrame) + " " + juce::String (width) +
+           "x" + juce::String (height);
+}

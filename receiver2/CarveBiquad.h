@@ -27,6 +27,13 @@ public:
         silence does not leave the filter running on denormals on hosts that allow them. */
     void process (const Coefficients& c, float* data, int n) noexcept;
 
+    /** Two channels through two filters with the same coefficients, interleaved so that
+        their feedback chains overlap in the processor. */
+    static void processPair (const Coefficients& c, CarveBiquad& first, float* firstData, CarveBiquad& second,
+                             float* secondData, int n) noexcept;
+
 private:
+    void storeState (float z1, float z2) noexcept;
+
     float s1 = 0.0f, s2 = 0.0f;
 };

@@ -109,19 +109,70 @@ void DuckingProcessor::computeCarveCoefficients (float depthDb) noexcept
     carveCoefficients = { (float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0), (float) (a2 / a0) };
 }
 
-int DuckingProcessor::renderEnvelope (int n) noexcept
+bool DuckingProcessor::renderEnvelope (int n) noexcept
 {
     float* env = envelopeBuffer.getWritePointer (0);
+
+    if (! (rampLength > rampPos))
+    {
+        // No ramp: the smoother runs towards the target. Once another step no longer changes
+        // it (float rounding), every sample of the block holds that value exactly.
+        rampValue = target;
+        if (smoothedValue + (rampValue - smoothedValue) * smoothingCoeff == smoothedValue)
+        {
+            std::fill (env, env + n, smoothedValue);
+            envelopeMax = n > 0 ? std::max (0.0f, smoothedValue) : 0.0f;
+            return true;
+        }
+    }
+
     float envMax = 0.0f;
+
+    // The raised cosine of an attack: exact every kAttackAnchor samples and rotated by one
+    // sample's angle in between (double precision, far below float rounding), so a ramp
+    // costs a few multiplications per sample instead of a cosine.
+    const bool attacking = ! releasing && rampLength > rampPos;
+    const double step = juce::MathConstants<double>::pi / rampLength;
+    const double cosStep = attacking ? std::cos (step) : 1.0;
+    const double sinStep = attacking ? std::sin (step) : 0.0;
+    double cosPhase = 1.0, sinPhase = 0.0;
+    int untilAnchor = 0;
 
     for (int i = 0; i < n; ++i)
     {
         if (rampLength > rampPos)
         {
             rampPos += 1.0;
-            const double u = std::min (rampPos / rampLength, 1.0);
-            const float s = releasing ? EnvelopeShapes::releaseShape (releaseCurve, u) : EnvelopeShapes::attackShape (u);
-            rampValue = rampStart + (target - rampStart) * s;
+            float shape;
+
+            if (releasing)
+            {
+                shape = EnvelopeShapes::releaseShape (releaseCurve, std::min (rampPos / rampLength, 1.0));
+            }
+            else if (rampPos >= rampLength)
+            {
+                shape = 1.0f; // u = 1: the ramp ends exactly on its target
+            }
+            else
+            {
+                if (untilAnchor == 0)
+                {
+                    const double angle = juce::MathConstants<double>::pi * (rampPos / rampLength);
+                    cosPhase = std::cos (angle);
+                    sinPhase = std::sin (angle);
+                    untilAnchor = kAttackAnchor;
+                }
+                else
+                {
+                    const double c = cosPhase * cosStep - sinPhase * sinStep;
+                    sinPhase = sinPhase * cosStep + cosPhase * sinStep;
+                    cosPhase = c;
+                }
+                --untilAnchor;
+                shape = (float) (0.5 - 0.5 * cosPhase);
+            }
+
+            rampValue = rampStart + (target - rampStart) * shape;
         }
         else
         {
@@ -134,7 +185,7 @@ int DuckingProcessor::renderEnvelope (int n) noexcept
     }
 
     envelopeMax = envMax;
-    return n;
+    return false;
 }
 
 void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) noexcept
@@ -153,14 +204,15 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
     }
 
     // 2. Envelope.
-    renderEnvelope (n);
+    const bool constantEnvelope = renderEnvelope (n);
     const float* env = envelopeBuffer.getReadPointer (0);
 
     // 3. Carve, 32 samples at a time, on the first two channels.
     const int numChannels = buffer.getNumChannels();
-    if (carveEnabled && hasCarveCoefficients)
+    if (carveEnabled && hasCarveCoefficients && numChannels > 0)
     {
-        const int carveChannels = std::min (2, numChannels);
+        float* left = buffer.getWritePointer (0);
+        float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
         for (int start = 0; start < n; start += kCarveChunk)
         {
@@ -173,27 +225,40 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
                 lastCarveDepth = depth;
             }
 
-            for (int ch = 0; ch < carveChannels; ++ch)
-                carveFilters[ch].process (carveCoefficients, buffer.getWritePointer (ch) + start, end - start);
+            if (right != nullptr)
+                CarveBiquad::processPair (carveCoefficients, carveFilters[0], left + start, carveFilters[1],
+                                          right + start, end - start);
+            else
+                carveFilters[0].process (carveCoefficients, left + start, end - start);
         }
     }
 
     // 4. Gain: one exponential per sample for all channels, reused while the envelope holds still.
-    float* gains = gainBuffer.getWritePointer (0);
-    float lastEnv = std::numeric_limits<float>::quiet_NaN();
-    float lastGain = 1.0f;
-    for (int i = 0; i < n; ++i)
+    if (constantEnvelope)
     {
-        if (env[i] != lastEnv)
-        {
-            lastEnv = env[i];
-            lastGain = gainFactor (fullScaleGainDb, lastEnv);
-        }
-        gains[i] = lastGain;
+        const float gain = gainFactor (fullScaleGainDb, n > 0 ? env[0] : 0.0f);
+        if (gain != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, n);
     }
+    else
+    {
+        float* gains = gainBuffer.getWritePointer (0);
+        float lastEnv = std::numeric_limits<float>::quiet_NaN();
+        float lastGain = 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            if (env[i] != lastEnv)
+            {
+                lastEnv = env[i];
+                lastGain = gainFactor (fullScaleGainDb, lastEnv);
+            }
+            gains[i] = lastGain;
+        }
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains, n);
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains, n);
+    }
 
     // 5. Readouts.
     gainReductionDb.store (std::abs (fullScaleGainDb) * envelopeMax);

@@ -33,6 +33,7 @@ public:
 
     static constexpr int kMinEnvelopeLength = 8192;
     static constexpr int kCarveChunk = 32;
+    static constexpr int kAttackAnchor = 32;
     static constexpr double kDefaultSampleRate = 48000.0;
     static constexpr double kReleaseRampPerSecond = 5.995203836930456;
 
@@ -83,7 +84,8 @@ public:
 private:
     void clearRampState() noexcept;
     void computeCarveCoefficients (float depthDb) noexcept;
-    int renderEnvelope (int n) noexcept;
+    /** Fills the envelope of n samples; true when every sample holds one value. */
+    bool renderEnvelope (int n) noexcept;
 
     juce::AudioBuffer<float> envelopeBuffer;
     juce::AudioBuffer<float> gainBuffer; // per-sample gain factors, shared by all channels

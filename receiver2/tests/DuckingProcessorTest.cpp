@@ -427,3 +427,113 @@ TEST (Envelope, ResetAndPrepareClearRampEnvelopeAndReadouts)
     for (int i = 0; i < 64; ++i)
         ASSERT_TRUE (std::isfinite (block.getSample (0, i)));
 }
+
+namespace
+{
+/** The envelope and gain exactly as written out: a cosine per attack sample, a power of ten
+    per sample and channel, no shortcuts. The processor's faster form must stay within float
+    rounding of it. */
+struct ReferenceEnvelope
+{
+    explicit ReferenceEnvelope (const DuckingProcessor& d)
+        : curve (EnvelopeShapes::makeReleaseCurve()), attackRate (d.getAttackRate()), releaseRate (d.getReleaseRate()),
+          coeff (d.getSmoothingCoeff()), threshold (d.getThresholdLinear())
+    {
+    }
+
+    void process (float level, float fullScaleDb, juce::AudioBuffer<float>& buffer, std::vector<float>& envOut)
+    {
+        const float t = level > threshold ? 1.0f : 0.0f;
+        if (t != target)
+        {
+            releasing = t == 0.0f;
+            target = t;
+            rampStart = rampValue;
+            rampLength = std::max (1.0, (double) std::abs (target - rampValue) * (releasing ? releaseRate : attackRate));
+            rampPos = 0.0;
+        }
+        envOut.clear();
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            if (rampLength > rampPos)
+            {
+                rampPos += 1.0;
+                const double u = std::min (rampPos / rampLength, 1.0);
+                float s;
+                if (releasing)
+                {
+                    const double q = u * 1024.0;
+                    const int k = std::min (1023, (int) q);
+                    s = (float) (curve[(size_t) k] + (curve[(size_t) k + 1] - curve[(size_t) k]) * (q - k));
+                }
+                else
+                {
+                    s = (float) (0.5 - 0.5 * std::cos (M_PI * u));
+                }
+                rampValue = rampStart + (target - rampStart) * s;
+            }
+            else
+            {
+                rampValue = target;
+            }
+            smoothed += (rampValue - smoothed) * coeff;
+            envOut.push_back (smoothed);
+            const float gainDb = fullScaleDb * smoothed;
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                buffer.setSample (ch, i, buffer.getSample (ch, i) * (gainDb <= -100.0f ? 0.0f : (float) std::pow (10.0, gainDb * 0.05)));
+        }
+    }
+
+    EnvelopeShapes::ReleaseCurve curve;
+    double attackRate, releaseRate;
+    float coeff, threshold;
+    bool releasing = false;
+    float target = 0, rampStart = 0, rampValue = 0, smoothed = 0;
+    double rampPos = 0, rampLength = 0;
+};
+} // namespace
+
+TEST (Envelope, FastFormStaysWithinFloatRoundingOfTheWrittenOutForm)
+{
+    for (float attackMs : { 5.0f, 70.0f, 1000.0f })
+    {
+        auto s = settingsWith (attackMs, 400.0f);
+        s.amountDb = 40.0f;
+        DuckingProcessor ducking;
+        ducking.prepare (kRate, 512, s);
+        ReferenceEnvelope reference (ducking);
+
+        // Attack, interrupted, release, interrupted, attack to the end, settle, release to the end.
+        const std::pair<float, int> script[] = { { 1, 3000 }, { 0, 5000 }, { 1, 20000 }, { 1, 60000 },
+                                                 { 0, 30000 }, { 1, 700 }, { 0, 100000 } };
+        std::vector<float> refEnv;
+        float worstEnv = 0, worstGain = 0;
+        int sizes[] = { 512, 64, 17, 333, 1 };
+        int sizeIndex = 0;
+        for (auto [level, samples] : script)
+            while (samples > 0)
+            {
+                const int n = std::min (samples, sizes[sizeIndex++ % 5]);
+                samples -= n;
+                juce::AudioBuffer<float> fast (2, n), slow (2, n);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        fast.setSample (ch, i, 0.5f - 0.25f * (float) ch);
+                slow.makeCopyOf (fast);
+                ducking.process (level, fast);
+                reference.process (level, -40.0f, slow, refEnv);
+                for (int i = 0; i < n; ++i)
+                {
+                    worstEnv = std::max (worstEnv, std::abs (ducking.getEnvelope()[i] - refEnv[(size_t) i]));
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const float expected = slow.getSample (ch, i);
+                        worstGain = std::max (worstGain, std::abs (fast.getSample (ch, i) - expected) / expected);
+                    }
+                }
+            }
+        EXPECT_LT (worstEnv, 1.0e-6f) << attackMs;
+        EXPECT_LT (worstGain, 2.0e-5f) << attackMs; // 40 dB: a 1e-6 envelope difference is 5e-6 of gain
+        EXPECT_EQ (ducking.getSmoothedValue(), reference.smoothed) << "both settle on the same float";
+    }
+}

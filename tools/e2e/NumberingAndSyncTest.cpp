@@ -39,27 +39,44 @@ void playTogether (std::vector<HostedPlugin*> plugins, const DemoScene& scene, d
 }
 } // namespace
 
+namespace
+{
+/** Scans a bundle as a host does before inserting it (JUCE's VST3 scan builds an instance,
+    which takes a number like any other). */
+void scanFirst (const juce::File& bundle)
+{
+    juce::PluginDescription description;
+    juce::String error;
+    ASSERT_TRUE (E2eBundles::loader().describe (bundle, description, error)) << error;
+}
+} // namespace
+
 TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
 {
-    // The counter lives as long as the machine and earlier runs moved it: start from its
-    // present value (a missing object starts at 0).
-    const int counter = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
+    scanFirst (E2eBundles::receiverVst3());
 
+    // The counter lives as long as the machine and earlier runs moved it: each instance's
+    // number follows from the value it finds (a missing object starts at 0). Read just
+    // before each insert, so that another program's instance (a build's LV2 manifest step
+    // constructs one) cannot shift the expectation.
     std::vector<std::unique_ptr<HostedPlugin>> receivers;
     std::set<int> numbers;
+    int counter = 0;
     for (int k = 0; k < 4; ++k)
     {
+        counter = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
         receivers.push_back (E2eBundles::load (E2eBundles::receiverVst3(), 480));
         ASSERT_TRUE (receivers.back());
         MessagePump::runFor (10);
 
-        const int expected = nextNumber (counter + k);
         const auto text = receivers.back()->parameterText ("Receive ");
-        EXPECT_EQ (text, "Recv  " + juce::String (expected)) << "instance " << k;
+        EXPECT_EQ (text, "Recv  " + juce::String (nextNumber (counter)))
+            << "instance " << k << ": counter " << counter << " before, "
+            << SharedBusView::counter ("tvelmar3_RecAssignment").value_or (-1) << " after";
         numbers.insert (text.getTrailingIntValue());
     }
     EXPECT_EQ (numbers, (std::set<int> { 1, 2, 3, 4 }));
-    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> ((counter % 4 + 4) % 4));
+    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> ((counter + 1) % 4));
 
     // A user's choice restarts the sequence: after "Recv  2" the next new Receiver is 3.
     receivers[0]->setParameterNormalised ("Receive ", 1.0f / 3.0f);
@@ -71,16 +88,20 @@ TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
 
 TEST (Numbering, SendsCountOnTheirOwnCounter)
 {
+    scanFirst (E2eBundles::sendVst3());
     const int receivers = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
-    const int counter = SharedBusView::counter ("tvelmar3_BusAssignment").value_or (0);
-
-    auto first = E2eBundles::load (E2eBundles::sendVst3(), 256);
-    auto second = E2eBundles::load (E2eBundles::sendVst3(), 256);
-    ASSERT_TRUE (first && second);
-    MessagePump::runFor (10);
-
-    EXPECT_EQ (first->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter)));
-    EXPECT_EQ (second->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter + 1)));
+    std::set<int> numbers;
+    std::vector<std::unique_ptr<HostedPlugin>> sends;
+    for (int k = 0; k < 2; ++k)
+    {
+        const int counter = SharedBusView::counter ("tvelmar3_BusAssignment").value_or (0);
+        sends.push_back (E2eBundles::load (E2eBundles::sendVst3(), 256));
+        ASSERT_TRUE (sends.back());
+        MessagePump::runFor (10);
+        EXPECT_EQ (sends.back()->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter)));
+        numbers.insert (sends.back()->parameterText ("Send ").getTrailingIntValue());
+    }
+    EXPECT_EQ (numbers.size(), 2u) << "two Sends share a number";
     EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0), receivers);
 }
 

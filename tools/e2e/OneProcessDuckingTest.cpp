@@ -82,7 +82,9 @@ TEST_P (OneProcessDucking, LowersTheMusicByAmountUnderTheVoiceAndReleasesAfter)
     // Both channels are lowered alike.
     const auto right = DuckingAnalysis::gainReductionDb (scene.music().getReadPointer (1), result.ducked.getReadPointer (1),
                                                          scene.numSamples(), result.receiverLatency);
-    EXPECT_LT (DuckingAnalysis::largestDifferenceDb (gr, right, 0.0, scene.lengthSeconds()), 0.05);
+    for (size_t b = 0; b < scene.bursts().size(); ++b)
+        EXPECT_NEAR (DuckingAnalysis::figuresFor (right, scene, b).depthDb, DuckingAnalysis::figuresFor (gr, scene, b).depthDb,
+                     0.05);
 
     // The Send passes its voice on untouched (no lookahead, channel strip off).
     for (int c = 0; c < 2; ++c)

@@ -20,7 +20,7 @@ double median (std::vector<double> values)
     return values[values.size() / 2];
 }
 
-size_t indexOf (double seconds) { return static_cast<size_t> (std::max (0.0, seconds / DuckingAnalysis::kWindowSeconds)); }
+size_t indexOf (double seconds) { return static_cast<size_t> (std::max (0.0, seconds / DuckingAnalysis::kWindowSeconds + 1.0e-9)); }
 } // namespace
 
 std::vector<double> DuckingAnalysis::gainReductionDb (const float* input, const float* output, int numSamples,
@@ -87,9 +87,10 @@ DuckingAnalysis::BurstFigures DuckingAnalysis::figuresFor (const std::vector<dou
             break;
         }
 
-    // The pause counts once the previous burst has had two seconds to release.
+    // The pause counts once the previous burst has had 1.7 s to release (a full release
+    // at the default 400 ms lasts about 1.48 s).
     f.restBeforeDb = kNaN;
-    for (auto i = indexOf (burstIndex > 0 ? prevEnd + 2.0 : 0.1); i < std::min (gr.size(), indexOf (burst.startSeconds - 0.1)); ++i)
+    for (auto i = indexOf (burstIndex > 0 ? prevEnd + 1.7 : 0.1); i < std::min (gr.size(), indexOf (burst.startSeconds - 0.1)); ++i)
         if (! std::isnan (gr[i]))
             f.restBeforeDb = std::isnan (f.restBeforeDb) ? std::abs (gr[i]) : std::max (f.restBeforeDb, std::abs (gr[i]));
 
@@ -109,7 +110,7 @@ double DuckingAnalysis::largestDifferenceDb (const std::vector<double>& a, const
 juce::String DuckingAnalysis::table (const std::vector<double>& gr, const DemoScene& scene, double stepSeconds)
 {
     juce::String out;
-    const auto step = std::max<size_t> (1, indexOf (stepSeconds + 1.0e-9));
+    const auto step = std::max<size_t> (1, indexOf (stepSeconds));
 
     for (size_t i = 0; i + step <= gr.size(); i += step)
     {

@@ -15,14 +15,14 @@
 class DuckingAnalysis
 {
 public:
-    static constexpr double kWindowSeconds = 0.02;
+    static constexpr double kWindowSeconds = 0.01;
 
     struct BurstFigures
     {
         double depthDb = 0.0;          // median reduction over the settled part of the burst
         double onsetSeconds = 0.0;     // burst start to 90 % of the depth
         double releaseSeconds = 0.0;   // burst end to back within 0.5 dB
-        double restBeforeDb = 0.0;     // largest reduction in the settled pause before the burst
+        double restBeforeDb = 0.0;     // largest reduction in the pause before the burst, once settled
         bool released = false;         // came back within 0.5 dB before the next burst or the end
     };
 

@@ -36,13 +36,19 @@ juce::String PluginLoader::lv2UriOf (const juce::File& bundle)
     return {};
 }
 
-std::unique_ptr<HostedPlugin> PluginLoader::load (const juce::File& bundle, double sampleRate, int maxBlockSize,
-                                                  juce::String& error)
+bool PluginLoader::describe (const juce::File& bundle, juce::PluginDescription& description, juce::String& error)
 {
+    const auto key = bundle.getFullPathName();
+    if (const auto it = scanned.find (key); it != scanned.end())
+    {
+        description = it->second;
+        return true;
+    }
+
     if (! bundle.exists())
     {
-        error = "no bundle at " + bundle.getFullPathName();
-        return nullptr;
+        error = "no bundle at " + key;
+        return false;
     }
 
     juce::OwnedArray<juce::PluginDescription> found;
@@ -51,7 +57,7 @@ std::unique_ptr<HostedPlugin> PluginLoader::load (const juce::File& bundle, doub
     {
         for (auto* format : formats.getFormats())
             if (format->getName() == "VST3")
-                format->findAllTypesForFile (found, bundle.getFullPathName());
+                format->findAllTypesForFile (found, key);
     }
     else if (bundle.hasFileExtension ("lv2"))
     {
@@ -68,17 +74,29 @@ std::unique_ptr<HostedPlugin> PluginLoader::load (const juce::File& bundle, doub
     }
     else
     {
-        error = "not a .vst3 or .lv2 bundle: " + bundle.getFullPathName();
-        return nullptr;
+        error = "not a .vst3 or .lv2 bundle: " + key;
+        return false;
     }
 
     if (found.isEmpty())
     {
-        error = "no plug-in found in " + bundle.getFullPathName();
-        return nullptr;
+        error = "no plug-in found in " + key;
+        return false;
     }
 
-    auto instance = formats.createPluginInstance (*found.getFirst(), sampleRate, maxBlockSize, error);
+    description = *found.getFirst();
+    scanned[key] = description;
+    return true;
+}
+
+std::unique_ptr<HostedPlugin> PluginLoader::load (const juce::File& bundle, double sampleRate, int maxBlockSize,
+                                                  juce::String& error)
+{
+    juce::PluginDescription description;
+    if (! describe (bundle, description, error))
+        return nullptr;
+
+    auto instance = formats.createPluginInstance (description, sampleRate, maxBlockSize, error);
     if (instance == nullptr)
         return nullptr;
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
 
 class HostedPlugin;
@@ -21,6 +22,11 @@ public:
     PluginLoader();
     ~PluginLoader();
 
+    /** Scans a bundle once per process and keeps its description, as a host keeps its
+        plug-in list: JUCE's VST3 scan builds a throwaway instance of the plug-in, which a
+        host does once, not at every insert. False (with error) when nothing is found. */
+    bool describe (const juce::File& bundle, juce::PluginDescription& description, juce::String& error);
+
     /** Creates an instance, or returns null and fills error. */
     std::unique_ptr<HostedPlugin> load (const juce::File& bundle, double sampleRate, int maxBlockSize,
                                         juce::String& error);
@@ -30,4 +36,5 @@ public:
 
 private:
     juce::AudioPluginFormatManager formats;
+    std::map<juce::String, juce::PluginDescription> scanned;
 };

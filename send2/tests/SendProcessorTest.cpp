@@ -450,3 +450,29 @@ TEST_F (SendProcessorTest, GainReductionMeterFollowsTheDelayOnlyWithPreProcess)
             }
         }
 }
+
+TEST_F (SendProcessorTest, MonoSendPublishesChannelZeroOnlyAndRunsItsStripOnOneChannel)
+{
+    QuorrinSendAudioProcessor p;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p.setBusesLayout (mono));
+    ASSERT_EQ (p.getTotalNumInputChannels(), 1);
+    prepare (p, 48000.0, 256);
+    setValue (p, "eqEnabled", 1.0f);
+    setValue (p, "lowShelfGain", 6.0f);
+    setValue (p, "preProcess", 1.0f);
+
+    // A low-frequency square wave: the low shelf lifts it by about 6 dB once it settles.
+    float published = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> b (1, 256);
+        juce::FloatVectorOperations::fill (b.getWritePointer (0), (block / 4) % 2 == 0 ? 0.1f : -0.1f, 256);
+        run (p, b);
+        published = newest (p, firstRing (p)).peak0.load();
+        EXPECT_EQ (newest (p, firstRing (p)).peak1.load(), 0.0f);
+    }
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (published / 0.1f), 6.0f, 1.0f);
+}

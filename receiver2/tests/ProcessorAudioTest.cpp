@@ -258,6 +258,29 @@ TEST (ReceiverAudio, RecordsPublishedBeforePrepareAreIgnored)
     EXPECT_EQ (p.getLastReadReport().found, 0);
 }
 
+TEST (ReceiverAudio, ChangingTheReceiverDuringPlaybackIgnoresWhatTheNewColumnHeldBefore)
+{
+    Receiver r;
+    auto& p = *r.processor;
+    setReal (p, "receiver", 0);
+    setReal (p, "attack", 5);
+    prepare (p, 48000, 512);
+    r.block (512);
+
+    // A loud record waits in ring 1 (column 1) while the Receiver plays on column 0.
+    Send send;
+    send.publish (r.playHead.position, 512, 0.9f, 0.9f, 0);
+    setReal (p, "receiver", 1);
+    r.block (512);
+    EXPECT_EQ (p.getLastReadReport().found, 0) << "baselines of rings 1, 5, 9, 13 moved at this block";
+    EXPECT_EQ (p.getDucking().getTarget(), 0.0f);
+
+    send.publish (r.playHead.position, 512, 0.9f, 0.9f, 0);
+    r.block (512);
+    EXPECT_EQ (p.getLastReadReport().hitMask, 1u << 1);
+    EXPECT_EQ (p.getDucking().getTarget(), 1.0f);
+}
+
 TEST (ReceiverAudio, VoiceMeterHoldsThePeakAndFalls20DbPerSecond)
 {
     Receiver r;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace receiver2_test;
@@ -237,7 +238,14 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
                     case 0: block[at] = (char) (rng() & 0xFF); break;
                     case 1: block[at] = (char) (block[at] ^ (1 << (rng() % 8))); break;
                     case 2: block.setSize (at); break;
-                    default: block.insert (fragments[rng() % std::size (fragments)], 1 + rng() % 3, at); break;
+                    default:
+                    {
+                        // A whole or partial fragment ("\x00" inserts its terminating zero).
+                        const char* fragment = fragments[rng() % std::size (fragments)];
+                        const size_t length = std::max<size_t> (1, std::strlen (fragment));
+                        block.insert (fragment, 1 + rng() % length, at);
+                        break;
+                    }
                 }
             }
         }

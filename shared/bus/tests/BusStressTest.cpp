@@ -133,3 +133,54 @@ TEST (BusStress, WritersInSeveralProcessesNeverHandAReaderATornRecord)
                    (std::uint64_t) kWriters * kPublishesPerWriter);
 }
 } // namespace
+
+// The same contest between threads of one process (instances in one host), where the thread
+// sanitizer can watch every access to the rings.
+TEST (BusStress, WriterThreadsNeverHandAReaderThreadATornRecord)
+{
+    BusTestNames names;
+    constexpr int kThreadPublishes = 40000;
+    std::atomic<std::uint64_t> counter{0};
+    std::atomic<int> writersLeft{2}, readersReady{0};
+    Tally tally;
+
+    SharedAudioBusManager readerBus;
+    ASSERT_TRUE (readerBus.isAttached ());
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w)
+        threads.emplace_back (
+            [&]
+            {
+                SharedAudioBusManager bus;
+                while (readersReady.load () < 2)
+                    std::this_thread::yield ();
+                for (int i = 0; i < kThreadPublishes && bus.isAttached (); ++i)
+                {
+                    const auto v = counter.fetch_add (1, std::memory_order_relaxed);
+                    bus.publish (stress::positionFor (v), stress::numSamplesFor (v), stress::peakFor (v),
+                                 stress::peakFor (v), 0);
+                }
+                writersLeft--;
+            });
+
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back (
+            [&]
+            {
+                MailboxReaderState strict[4], fallback[4];
+                std::int64_t newestSeen[4] = {};
+                readersReady++;
+                for (long round = 0; round < 50'000'000 && writersLeft.load () > 0; ++round)
+                    for (int k = 0; k < 4; ++k)
+                        checkRing (readerBus.getSegment ()->buses[k], newestSeen[k], strict[k], fallback[k],
+                                   tally);
+            });
+
+    for (auto& t : threads)
+        t.join ();
+
+    EXPECT_EQ (tally.inconsistent.load (), 0);
+    EXPECT_GT (tally.strictHits.load (), 0);
+    EXPECT_EQ (readerBus.getSegment ()->buses[3].writeCount.load (), 2u * kThreadPublishes);
+}

@@ -1,6 +1,6 @@
 #include "GainReductionHistory.h"
 
-void GainReductionHistory::reset() noexcept
+void GainReductionHistory::reset () noexcept
 {
     grHistoryHead = grHistoryTail = 0;
     samplesProcessed = 0;
@@ -11,7 +11,7 @@ float GainReductionHistory::push (int numSamples, float reductionDb, int delaySa
     constexpr int mask = kSize - 1;
 
     samplesProcessed += numSamples;
-    grHistory[(std::size_t) grHistoryHead] = { samplesProcessed, reductionDb };
+    grHistory[(std::size_t) grHistoryHead] = {samplesProcessed, reductionDb};
     grHistoryHead = (grHistoryHead + 1) & mask;
     if (grHistoryHead == grHistoryTail)
         grHistoryTail = (grHistoryHead + 1) & mask;

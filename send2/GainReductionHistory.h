@@ -15,14 +15,14 @@ class GainReductionHistory
 public:
     static constexpr int kSize = 4096;
 
-    void reset() noexcept;
+    void reset () noexcept;
 
     /** Records a block of numSamples with the reduction reductionDb and returns the
         reduction of the block delaySamples back (reductionDb itself when delaySamples is 0,
         0 before that many samples have passed). Entries passed over are dropped. */
     float push (int numSamples, float reductionDb, int delaySamples) noexcept;
 
-    std::int64_t getSamplesProcessed() const noexcept { return samplesProcessed; }
+    std::int64_t getSamplesProcessed () const noexcept { return samplesProcessed; }
 
 private:
     struct Entry
@@ -31,7 +31,7 @@ private:
         float reductionDb = 0.0f;
     };
 
-    std::array<Entry, kSize> grHistory {};
+    std::array<Entry, kSize> grHistory{};
     int grHistoryHead = 0;
     int grHistoryTail = 0;
     std::int64_t samplesProcessed = 0;

@@ -12,16 +12,16 @@ void HeldPeakMeter::prepare (double sampleRate) noexcept
 
 float HeldPeakMeter::blockLevel (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
-    const int n = buffer.getNumSamples();
-    if (buffer.hasBeenCleared() || numChannels < 1 || n < 1)
+    const int numChannels = std::min (buffer.getNumChannels (), 2);
+    const int n = buffer.getNumSamples ();
+    if (buffer.hasBeenCleared () || numChannels < 1 || n < 1)
         return 0.0f;
 
     float level = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch), n);
-        level = std::max ({ level, std::abs (range.getStart()), std::abs (range.getEnd()) });
+        level = std::max ({level, std::abs (range.getStart ()), std::abs (range.getEnd ())});
     }
     return level;
 }
@@ -29,7 +29,7 @@ float HeldPeakMeter::blockLevel (const juce::AudioBuffer<float>& buffer) noexcep
 float HeldPeakMeter::update (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const float level = blockLevel (buffer);
-    const int n = buffer.getNumSamples();
+    const int n = buffer.getNumSamples ();
 
     if (level > inputHeld)
     {

@@ -17,8 +17,8 @@ public:
     /** Takes one block and returns the new held value. */
     float update (const juce::AudioBuffer<float>& buffer) noexcept;
 
-    float getHeld() const noexcept { return inputHeld; }
-    float getDecayFactor() const noexcept { return decayFactor; }
+    float getHeld () const noexcept { return inputHeld; }
+    float getDecayFactor () const noexcept { return decayFactor; }
 
     /** Largest |sample| of channels 0 and 1; 0 when flagged clear or without channels. */
     static float blockLevel (const juce::AudioBuffer<float>& buffer) noexcept;

@@ -24,9 +24,9 @@ public:
     /** The Send's own side of the decision. */
     struct Own
     {
-        int index = -1;                // own presence entry, skipped in the scan
-        std::int64_t runStartMs = 0;   // start of the own last run
-        std::int64_t lastBlockMs = 0;  // own last block
+        int index = -1;               // own presence entry, skipped in the scan
+        std::int64_t runStartMs = 0;  // start of the own last run
+        std::int64_t lastBlockMs = 0; // own last block
     };
 
     /** The lookahead the Send should use now (0..1000), or kNoChange when the scan found no

@@ -24,16 +24,17 @@ ParameterType* lookUp (juce::AudioProcessorValueTreeState& apvts, const char* id
     later clamp to 0..1000 sees them as too large or too small. */
 int lookaheadFromProperty (const juce::var& value)
 {
-    const auto raw = value.toString().getLargeIntValue();
-    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), raw);
+    const auto raw = value.toString ().getLargeIntValue ();
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min (),
+                                            std::numeric_limits<int>::max (), raw);
 }
 } // namespace
 
-QuorrinSendAudioProcessor::QuorrinSendAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, SendParameters::kStateType, createParameterLayout())
+QuorrinSendAudioProcessor::QuorrinSendAudioProcessor ()
+    : juce::AudioProcessor (BusesProperties ()
+                                .withInput ("Input", juce::AudioChannelSet::stereo (), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo (), true))
+    , apvts (*this, nullptr, SendParameters::kStateType, createParameterLayout ())
 {
     busParam = lookUp<juce::AudioParameterChoice> (apvts, SendParameters::bus);
     gateParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::gate);
@@ -60,37 +61,37 @@ QuorrinSendAudioProcessor::QuorrinSendAudioProcessor()
     lookaheadMs.store (0);
     setLatencySamples (0);
 
-    presence.setup (bus.getPresenceTable(), LookaheadPresence::kSend, 0);
+    presence.setup (bus.getPresenceTable (), LookaheadPresence::kSend, 0);
     startTimer (kTimerPeriodMs);
 }
 
-QuorrinSendAudioProcessor::~QuorrinSendAudioProcessor()
+QuorrinSendAudioProcessor::~QuorrinSendAudioProcessor ()
 {
-    stopTimer();
-    presence.release();
+    stopTimer ();
+    presence.release ();
     apvts.removeParameterListener (SendParameters::bus, this);
-    delayLine.release();
+    delayLine.release ();
 }
 
-const juce::String QuorrinSendAudioProcessor::getName() const
+const juce::String QuorrinSendAudioProcessor::getName () const
 {
     return "SEND+QuorrinPLUS";
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout QuorrinSendAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout QuorrinSendAudioProcessor::createParameterLayout ()
 {
-    return SendParameters::createLayout();
+    return SendParameters::createLayout ();
 }
 
 bool QuorrinSendAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto out = layouts.getMainOutputChannelSet();
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+    const auto out = layouts.getMainOutputChannelSet ();
+    if (out != juce::AudioChannelSet::mono () && out != juce::AudioChannelSet::stereo ())
         return false;
-    return layouts.getMainInputChannelSet() == out;
+    return layouts.getMainInputChannelSet () == out;
 }
 
-juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor()
+juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor ()
 {
     return new juce::GenericAudioProcessorEditor (*this);
 }
@@ -98,106 +99,107 @@ juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor()
 int QuorrinSendAudioProcessor::delaySamplesFor (int ms, double sampleRate) noexcept
 {
     const double samples = juce::jlimit (0, kMaxLookaheadMs, ms) * 0.001 * sampleRate;
-    if (! (samples >= 1.0))
+    if (!(samples >= 1.0))
         return 0; // also a rate of 0
-    return (int) std::llround (std::min (samples, (double) std::numeric_limits<int>::max() / 2));
+    return (int) std::llround (std::min (samples, (double) std::numeric_limits<int>::max () / 2));
 }
 
 void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    if (bus.isAttached())
+    if (bus.isAttached ())
     {
         bus.storeSampleRate (sampleRate);
-        bus.resetAllReaderBaselines();
+        bus.resetAllReaderBaselines ();
     }
 
-    const int L = delaySamplesFor (lookaheadMs.load(), sampleRate);
+    const int L = delaySamplesFor (lookaheadMs.load (), sampleRate);
     delayLine.prepare (L);
     setLatencySamples (L);
 
     inputMeter.prepare (sampleRate);
     inputLevel.exchange (0.0f);
-    grHistory.reset();
+    grHistory.reset ();
     gainReductionDb.exchange (0.0f);
 
-    channelStrip.prepare (sampleRate, getTotalNumInputChannels());
+    channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
 }
 
-void QuorrinSendAudioProcessor::stampBlock() noexcept
+void QuorrinSendAudioProcessor::stampBlock () noexcept
 {
-    lastBlockMsCounter.store (MillisecondCounter::nowNonZero(), std::memory_order_relaxed);
-    presence.noteBlock();
+    lastBlockMsCounter.store (MillisecondCounter::nowNonZero (), std::memory_order_relaxed);
+    presence.noteBlock ();
 }
 
 void QuorrinSendAudioProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numOutputs = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-    for (int ch = getTotalNumInputChannels(); ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    const int numOutputs = std::min (getTotalNumOutputChannels (), buffer.getNumChannels ());
+    for (int ch = getTotalNumInputChannels (); ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples ());
 }
 
-SendChannelStrip::Settings QuorrinSendAudioProcessor::readStripSettings() const noexcept
+SendChannelStrip::Settings QuorrinSendAudioProcessor::readStripSettings () const noexcept
 {
     SendChannelStrip::Settings s;
-    s.compEnabled = compEnabledParam->get();
-    s.eqEnabled = eqEnabledParam->get();
-    s.compressorFirst = compressorFirstParam->get();
-    s.compressor.thresholdAmount = compThresholdParam->get();
-    s.compressor.limit = compLimitParam->get();
-    s.compressor.makeupDb = compMakeupParam->get();
-    s.lowShelfFreq = lowShelfFreqParam->get();
-    s.lowShelfGain = lowShelfGainParam->get();
-    s.peakFreq = peakFreqParam->get();
-    s.peakGain = peakGainParam->get();
-    s.peakQ = peakQParam->get();
-    s.highShelfFreq = highShelfFreqParam->get();
-    s.highShelfGain = highShelfGainParam->get();
+    s.compEnabled = compEnabledParam->get ();
+    s.eqEnabled = eqEnabledParam->get ();
+    s.compressorFirst = compressorFirstParam->get ();
+    s.compressor.thresholdAmount = compThresholdParam->get ();
+    s.compressor.limit = compLimitParam->get ();
+    s.compressor.makeupDb = compMakeupParam->get ();
+    s.lowShelfFreq = lowShelfFreqParam->get ();
+    s.lowShelfGain = lowShelfGainParam->get ();
+    s.peakFreq = peakFreqParam->get ();
+    s.peakGain = peakGainParam->get ();
+    s.peakQ = peakQParam->get ();
+    s.highShelfFreq = highShelfFreqParam->get ();
+    s.highShelfGain = highShelfGainParam->get ();
     return s;
 }
 
 void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock();
+    stampBlock ();
     juce::ScopedNoDenormals noDenormals;
     clearUnusedOutputs (buffer);
 
-    const int n = buffer.getNumSamples();
-    const bool preProcess = preProcessParam->get();
-    const auto strip = readStripSettings();
+    const int n = buffer.getNumSamples ();
+    const bool preProcess = preProcessParam->get ();
+    const auto strip = readStripSettings ();
 
     if (preProcess)
         channelStrip.run (buffer, strip);
 
-    if (bus.isAttached())
+    if (bus.isAttached ())
     {
-        const double sampleRate = getSampleRate();
+        const double sampleRate = getSampleRate ();
         bus.storeSampleRateIfChanged (sampleRate);
-        const auto position = TimelinePosition::fromPlayHead (getPlayHead(), sampleRate);
-        const int row = busParam->getIndex();
-        const auto peaks = SendGate::apply (SendGate::measure (buffer), gateParam->get(), sendBypassParam->get());
+        const auto position = TimelinePosition::fromPlayHead (getPlayHead (), sampleRate);
+        const int row = busParam->getIndex ();
+        const auto peaks =
+            SendGate::apply (SendGate::measure (buffer), gateParam->get (), sendBypassParam->get ());
         bus.publish (position, n, peaks.peak0, peaks.peak1, row);
     }
 
-    delayLine.process (buffer, getTotalNumInputChannels());
+    delayLine.process (buffer, getTotalNumInputChannels ());
 
     // The meter runs with or without the bus, so it also works on a machine without it.
     inputLevel.exchange (inputMeter.update (buffer));
 
-    if (! preProcess)
+    if (!preProcess)
         channelStrip.run (buffer, strip);
 
     // With the strip before the delay, the meter shows the reduction of the audio leaving now.
-    const float current = channelStrip.getGainReductionDb();
-    const float delayed = grHistory.push (n, current, delayLine.getDelaySamples());
+    const float current = channelStrip.getGainReductionDb ();
+    const float delayed = grHistory.push (n, current, delayLine.getDelaySamples ());
     gainReductionDb.exchange (preProcess ? delayed : current);
 }
 
 void QuorrinSendAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock();
+    stampBlock ();
     clearUnusedOutputs (buffer);
     // Keeps the latency the host compensates true while bypassed.
-    delayLine.process (buffer, getTotalNumInputChannels());
+    delayLine.process (buffer, getTotalNumInputChannels ());
     inputLevel.exchange (0.0f);
     gainReductionDb.exchange (0.0f);
 }
@@ -205,28 +207,28 @@ void QuorrinSendAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
 void QuorrinSendAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     if (parameterID == SendParameters::bus)
-        assignment.noteChoice (busParam->getIndex());
+        assignment.noteChoice (busParam->getIndex ());
 }
 
-void QuorrinSendAudioProcessor::timerCallback()
+void QuorrinSendAudioProcessor::timerCallback ()
 {
-    presence.upkeep();
+    presence.upkeep ();
 
     // Never while blocks keep arriving.
     if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
         return;
 
     const auto runStart = presence.runStartMs.load (std::memory_order_relaxed);
-    if (presence.heldEntry() == nullptr || runStart == 0)
+    if (presence.heldEntry () == nullptr || runStart == 0)
         return;
 
     LookaheadAdoption::Own own;
-    own.index = presence.index.load();
+    own.index = presence.index.load ();
     own.runStartMs = runStart;
     own.lastBlockMs = presence.lastBlockMs.load (std::memory_order_relaxed);
 
     const int target = LookaheadAdoption::chooseLookaheadMs (presence.table, own);
-    if (target != LookaheadAdoption::kNoChange && target != lookaheadMs.load())
+    if (target != LookaheadAdoption::kNoChange && target != lookaheadMs.load ())
         adoptLookaheadMs (target, "timer");
 }
 
@@ -237,22 +239,22 @@ void QuorrinSendAudioProcessor::adoptLookaheadMs (int ms, const juce::String&)
     presence.setLookaheadMs (ms);
     apvts.state.setProperty (kLookaheadProperty, ms, nullptr);
 
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : kFallbackSampleRate;
+    const double rate = getSampleRate () > 0.0 ? getSampleRate () : kFallbackSampleRate;
     setLatencySamples ((int) std::llround (ms * 0.001 * rate));
 }
 
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    apvts.state.setProperty (kLookaheadProperty, (int) lookaheadMs.load(), nullptr);
-    const auto state = apvts.copyState();
-    if (auto xml = state.createXml())
+    apvts.state.setProperty (kLookaheadProperty, (int) lookaheadMs.load (), nullptr);
+    const auto state = apvts.copyState ();
+    if (auto xml = state.createXml ())
         SendStateBlob::write (*xml, destData);
 }
 
 void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (auto xml = SendStateBlob::read (data, sizeInBytes))
-        if (xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        if (xml->getTagName ().equalsIgnoreCase (apvts.state.getType ().toString ()))
             apvts.replaceState (juce::ValueTree::fromXml (*xml));
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)

@@ -29,15 +29,15 @@ public:
     static constexpr double kFallbackSampleRate = 48000.0;
 
     /** [message thread] */
-    QuorrinSendAudioProcessor();
+    QuorrinSendAudioProcessor ();
     /** [message thread] */
-    ~QuorrinSendAudioProcessor() override;
+    ~QuorrinSendAudioProcessor () override;
 
-    const juce::String getName() const override;
+    const juce::String getName () const override;
 
     /** [audio thread] */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources () override {}
 
     /** [audio thread] */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -46,17 +46,17 @@ public:
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds () const override { return 0.0; }
+    bool acceptsMidi () const override { return false; }
+    bool producesMidi () const override { return false; }
+    bool isMidiEffect () const override { return false; }
 
     /** [message thread] */
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor () override;
+    bool hasEditor () const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
+    int getNumPrograms () override { return 1; }
+    int getCurrentProgram () override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
@@ -69,10 +69,10 @@ public:
     /** Mono in and out, or stereo in and out. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout ();
 
     /** [message thread] Every 250 ms: presence upkeep and, while stopped, lookahead adoption. */
-    void timerCallback() override;
+    void timerCallback () override;
 
     /** [message thread] Takes ms (limited to 0..1000) as the lookahead: presence entry, state
         property and reported latency change at once, the delay line at the next prepareToPlay.
@@ -83,29 +83,29 @@ public:
     static int delaySamplesFor (int lookaheadMs, double sampleRate) noexcept;
 
     // [any thread] read-only views for the editor and tests.
-    const SharedAudioBusManager& getBus() const noexcept { return bus; }
-    const LookaheadPresence& getPresence() const noexcept { return presence; }
-    const BusAssignmentManager& getAssignment() const noexcept { return assignment; }
-    int getDelaySamples() const noexcept { return delayLine.getDelaySamples(); }
-    float getCompressorGainReductionDb() const noexcept { return channelStrip.getGainReductionDb(); }
+    const SharedAudioBusManager& getBus () const noexcept { return bus; }
+    const LookaheadPresence& getPresence () const noexcept { return presence; }
+    const BusAssignmentManager& getAssignment () const noexcept { return assignment; }
+    int getDelaySamples () const noexcept { return delayLine.getDelaySamples (); }
+    float getCompressorGainReductionDb () const noexcept { return channelStrip.getGainReductionDb (); }
 
     juce::AudioProcessorValueTreeState apvts;
 
-    std::atomic<float> inputLevel { 0.0f };      // held input peak, linear
-    std::atomic<float> gainReductionDb { 0.0f }; // compressor reduction for the meter, dB
-    std::atomic<std::int32_t> lookaheadMs { 0 };  // the lookahead in use, 0..1000 ms
-    std::atomic<std::uint32_t> lastBlockMsCounter { 0 }; // millisecond counter of the last block, 0 = none
+    std::atomic<float> inputLevel{0.0f};              // held input peak, linear
+    std::atomic<float> gainReductionDb{0.0f};         // compressor reduction for the meter, dB
+    std::atomic<std::int32_t> lookaheadMs{0};         // the lookahead in use, 0..1000 ms
+    std::atomic<std::uint32_t> lastBlockMsCounter{0}; // millisecond counter of the last block, 0 = none
 
 private:
     /** Runs on any thread; only "bus" is registered. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    void stampBlock() noexcept;
+    void stampBlock () noexcept;
     void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept;
-    SendChannelStrip::Settings readStripSettings() const noexcept;
+    SendChannelStrip::Settings readStripSettings () const noexcept;
 
     SharedAudioBusManager bus;
-    BusAssignmentManager assignment { kBusCounterObjectName };
+    BusAssignmentManager assignment{kBusCounterObjectName};
     SendChannelStrip channelStrip;
     LookaheadDelayLine delayLine;
     HeldPeakMeter inputMeter;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-SendChannelStrip::SendChannelStrip()
+SendChannelStrip::SendChannelStrip ()
 {
     eq.getFilter (0).setType (gin::Filter::lowshelf);
     eq.getFilter (1).setType (gin::Filter::peak);
@@ -17,12 +17,12 @@ float SendChannelStrip::linearGain (float db) noexcept
 void SendChannelStrip::prepare (double sampleRate, int numChannels)
 {
     compressor.prepare (sampleRate);
-    for (int i = 0; i < eq.getNumFilters(); ++i)
+    for (int i = 0; i < eq.getNumFilters (); ++i)
     {
         auto& f = eq.getFilter (i);
         f.setSampleRate (sampleRate);
         f.setNumChannels (std::max (1, numChannels));
-        f.reset();
+        f.reset ();
     }
 }
 

@@ -25,7 +25,7 @@ public:
         float highShelfFreq = 8000.0f, highShelfGain = 0.0f;
     };
 
-    SendChannelStrip();
+    SendChannelStrip ();
 
     /** New rate; clears the compressor and the filters; the filters get numChannels (at least 1). */
     void prepare (double sampleRate, int numChannels);
@@ -37,7 +37,7 @@ public:
     void runEq (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
 
     /** The compressor's current reduction in dB (kept while it is switched off). */
-    float getGainReductionDb() const noexcept { return compressor.compGainReductionDb; }
+    float getGainReductionDb () const noexcept { return compressor.compGainReductionDb; }
 
     SendCompressor compressor;
     gin::EQ eq;

@@ -42,8 +42,8 @@ void SendCompressor::process (juce::AudioBuffer<float>& buffer, const Settings& 
     releaseFastCoeff = onePoleCoefficient (0.1f, compSampleRate);
     releaseSlowCoeff = onePoleCoefficient (0.4f, compSampleRate);
 
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels ();
+    const int numSamples = buffer.getNumSamples ();
     if (numChannels < 1 || numSamples < 1)
     {
         if (numChannels > 0)
@@ -51,14 +51,14 @@ void SendCompressor::process (juce::AudioBuffer<float>& buffer, const Settings& 
         return;
     }
 
-    float* const* channels = buffer.getArrayOfWritePointers(); // also marks it as not clear
+    float* const* channels = buffer.getArrayOfWritePointers (); // also marks it as not clear
     for (int start = 0; start < numSamples; start += kChunkSize)
         processChunk (channels, numChannels, start, std::min (kChunkSize, numSamples - start));
 }
 
 void SendCompressor::processChunk (float* const* channels, int numChannels, int start, int n) noexcept
 {
-    float* v = scratch.data();
+    float* v = scratch.data ();
 
     // 1. Detector: smoothed square of the signed channel mean (serial).
     {

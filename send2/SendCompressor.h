@@ -30,7 +30,7 @@ public:
         float makeupDb = 0.0f;
     };
 
-    SendCompressor() = default;
+    SendCompressor () = default;
 
     /** Takes the host rate and clears the detector and the reduction. */
     void prepare (double sampleRate) noexcept;
@@ -62,5 +62,5 @@ public:
 private:
     void processChunk (float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
-    alignas (32) std::array<float, kChunkSize> scratch {};
+    alignas (32) std::array<float, kChunkSize> scratch{};
 };

@@ -7,15 +7,15 @@ namespace
 float channelPeak (const float* data, int numSamples) noexcept
 {
     const auto range = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
-    return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+    return std::max (std::abs (range.getStart ()), std::abs (range.getEnd ()));
 }
 } // namespace
 
 SendGate::Peaks SendGate::measure (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    if (buffer.hasBeenCleared() || numChannels < 1 || numSamples < 1)
+    const int numChannels = buffer.getNumChannels ();
+    const int numSamples = buffer.getNumSamples ();
+    if (buffer.hasBeenCleared () || numChannels < 1 || numSamples < 1)
         return {};
 
     Peaks p;
@@ -32,7 +32,7 @@ float SendGate::thresholdFor (float gateDb) noexcept
 
 bool SendGate::isGated (Peaks peaks, float threshold) noexcept
 {
-    const float m = std::max ({ peaks.peak0, peaks.peak1, 0.0f });
+    const float m = std::max ({peaks.peak0, peaks.peak1, 0.0f});
     return m <= threshold;
 }
 

@@ -2,14 +2,17 @@
 
 namespace
 {
-juce::ParameterID idOf (const char* id) { return { id, 1 }; }
-
-std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* id, const char* name, float start, float end,
-                                                       float interval, float skew, float defaultValue)
+juce::ParameterID idOf (const char* id)
 {
-    return std::make_unique<juce::AudioParameterFloat> (idOf (id), name,
-                                                        juce::NormalisableRange<float> (start, end, interval, skew),
-                                                        defaultValue);
+    return {id, 1};
+}
+
+std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* id, const char* name, float start,
+                                                       float end, float interval, float skew,
+                                                       float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        idOf (id), name, juce::NormalisableRange<float> (start, end, interval, skew), defaultValue);
 }
 
 std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char* name, bool defaultValue)
@@ -18,7 +21,7 @@ std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char*
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createLayout ()
 {
     juce::StringArray busChoices;
     for (int i = 1; i <= kNumBuses; ++i)
@@ -27,11 +30,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createLayout
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (bus), "Send ", busChoices, 0),
                 floatParam (gate, "Gate", -60.0f, 0.0f, 1.0f, 1.2f, -60.0f),
-                boolParam (compEnabled, "Compressor", false),
-                boolParam (eqEnabled, "Equalizer", false),
+                boolParam (compEnabled, "Compressor", false), boolParam (eqEnabled, "Equalizer", false),
                 boolParam (compressorFirst, "Compressor First", true),
-                boolParam (preProcess, "Pre-Process", false),
-                boolParam (sendBypass, "Send Bypass", false),
+                boolParam (preProcess, "Pre-Process", false), boolParam (sendBypass, "Send Bypass", false),
                 floatParam (compThreshold, "Threshold", 0.0f, 100.0f, 0.25f, 1.0f, 40.0f),
                 floatParam (compMakeup, "Makeup Gain", -18.0f, 18.0f, 0.1f, 1.0f, 0.0f),
                 boolParam (compLimit, "Limit", false),

@@ -32,5 +32,5 @@ struct SendParameters
     static constexpr const char* kStateType = "Parameters";
 
     /** The seventeen parameters in host order. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout ();
 };

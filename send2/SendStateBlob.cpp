@@ -61,15 +61,15 @@ bool isWellFormedUtf8 (const unsigned char* s, size_t size) noexcept
 
 void SendStateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
 {
-    dest.reset();
+    dest.reset ();
     {
         juce::MemoryOutputStream out (dest, false);
         out.writeInt ((int) kMagic);
         out.writeInt (0); // length, filled in below
-        xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        xml.writeTo (out, juce::XmlElement::TextFormat ().singleLine ());
         out.writeByte (0);
     }
-    const auto length = (std::uint32_t) (dest.getSize() - (size_t) kHeaderSize - 1);
+    const auto length = (std::uint32_t) (dest.getSize () - (size_t) kHeaderSize - 1);
     const auto le = juce::ByteOrder::swapIfBigEndian (length);
     dest.copyFrom (&le, 4, 4);
 }
@@ -87,17 +87,18 @@ std::unique_ptr<juce::XmlElement> SendStateBlob::read (const void* data, int siz
     if (length == 0)
         return nullptr;
 
-    const auto textSize = (size_t) std::min<std::uint64_t> (length, (std::uint64_t) (sizeInBytes - kHeaderSize));
+    const auto textSize =
+        (size_t) std::min<std::uint64_t> (length, (std::uint64_t) (sizeInBytes - kHeaderSize));
 
     // The text ends at its first zero byte, as a C string would.
     const auto* textBytes = reinterpret_cast<const unsigned char*> (bytes + kHeaderSize);
     const auto zero = std::find (textBytes, textBytes + textSize, (unsigned char) 0);
-    if (! isWellFormedUtf8 (textBytes, (size_t) (zero - textBytes)))
+    if (!isWellFormedUtf8 (textBytes, (size_t) (zero - textBytes)))
         return nullptr;
 
     // A zero-padded copy, so nothing reads past the host's bytes.
     juce::HeapBlock<char> text (textSize + 4, true);
-    std::memcpy (text.get(), bytes + kHeaderSize, textSize);
-    const juce::CharPointer_UTF8 start (text.get());
-    return juce::parseXML (juce::String (start, juce::CharPointer_UTF8 (text.get() + textSize)));
+    std::memcpy (text.get (), bytes + kHeaderSize, textSize);
+    const juce::CharPointer_UTF8 start (text.get ());
+    return juce::parseXML (juce::String (start, juce::CharPointer_UTF8 (text.get () + textSize)));
 }

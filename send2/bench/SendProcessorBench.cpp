@@ -1,7 +1,7 @@
 // The whole Send at 48 kHz stereo with compressor and equaliser on, publishing into a bus of
 // its own; reports nanoseconds per stereo frame.
-#include "QuorrinSendAudioProcessor.h"
 #include "QWSharedMemory.h"
+#include "QuorrinSendAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,7 @@ void processBlock (benchmark::State& state, bool preProcess)
     setValue (p, "gate", -50.0f);
     p.setRateAndBufferSizeDetails (48000.0, blockSize);
     p.prepareToPlay (48000.0, blockSize);
-    if (! p.getBus().isAttached())
+    if (!p.getBus ().isAttached ())
         state.SkipWithError ("bus not attached");
 
     // A second of voice-like input, played in a loop.
@@ -39,9 +39,11 @@ void processBlock (benchmark::State& state, bool preProcess)
     juce::Random random (1);
     for (int i = 0; i < 48000; ++i)
     {
-        const float envelope = 0.5f + 0.45f * std::sin (2.0f * juce::MathConstants<float>::pi * 3.0f * i / 48000.0f);
+        const float envelope =
+            0.5f + 0.45f * std::sin (2.0f * juce::MathConstants<float>::pi * 3.0f * i / 48000.0f);
         for (int ch = 0; ch < 2; ++ch)
-            source.setSample (ch, i, envelope * (random.nextFloat() * 2.0f - 1.0f) * (ch == 0 ? 1.0f : 0.8f));
+            source.setSample (ch, i,
+                              envelope * (random.nextFloat () * 2.0f - 1.0f) * (ch == 0 ? 1.0f : 0.8f));
     }
 
     juce::AudioBuffer<float> block (2, blockSize);
@@ -60,12 +62,18 @@ void processBlock (benchmark::State& state, bool preProcess)
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
     // Seconds per stereo frame; the report prints it with its SI prefix ("31.2n" = 31.2 ns).
-    state.counters["per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter (
+        (double) state.iterations () * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_SendProcessBlock (benchmark::State& state) { processBlock (state, false); }
-void BM_SendProcessBlockPreProcess (benchmark::State& state) { processBlock (state, true); }
+void BM_SendProcessBlock (benchmark::State& state)
+{
+    processBlock (state, false);
+}
+void BM_SendProcessBlockPreProcess (benchmark::State& state)
+{
+    processBlock (state, true);
+}
 } // namespace
 
 BENCHMARK (BM_SendProcessBlock)->Arg (512)->Arg (64);
@@ -74,14 +82,15 @@ BENCHMARK (BM_SendProcessBlockPreProcess)->Arg (512)->Arg (64);
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto prefix = "s2bench" + juce::String ((int) ::getpid()) + "_";
+    const auto prefix = "s2bench" + juce::String ((int) ::getpid ()) + "_";
     QWSharedMemory::setNamePrefixForTesting (prefix);
 
     benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchmark::RunSpecifiedBenchmarks ();
+    benchmark::Shutdown ();
 
-    ::shm_unlink (QWSharedMemory::systemNameFor ("SharedAudioBus_v8").toRawUTF8());
-    ::shm_unlink (QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8());
+    ::shm_unlink (QWSharedMemory::systemNameFor ("SharedAudioBus_v8").toRawUTF8 ());
+    ::shm_unlink (
+        QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8 ());
     return 0;
 }

@@ -14,16 +14,16 @@ void EQ::setNumChannels (int numChannels)
         f.setNumChannels (numChannels);
 }
 
-void EQ::reset() noexcept
+void EQ::reset () noexcept
 {
     for (auto& f : filters)
-        f.reset();
+        f.reset ();
 }
 
 void EQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     for (auto& f : filters)
-        if (f.getType() != Filter::none)
+        if (f.getType () != Filter::none)
             f.process (buffer);
 }
 } // namespace gin

@@ -14,10 +14,7 @@ struct Quadratic
 {
     double s2, s1, s0;
 
-    std::complex<double> at (double omega) const noexcept
-    {
-        return { s0 - s2 * omega * omega, s1 * omega };
-    }
+    std::complex<double> at (double omega) const noexcept { return {s0 - s2 * omega * omega, s1 * omega}; }
 };
 
 /** Maps the roots of q through z = exp(s T) and returns the monic z-polynomial's
@@ -29,8 +26,8 @@ void mapRoots (const Quadratic& q, double T, double& c1, double& c2) noexcept
     const auto disc = std::sqrt (std::complex<double> (b * b - 4.0 * c, 0.0));
     const auto r1 = std::exp ((-b + disc) * 0.5 * T);
     const auto r2 = std::exp ((-b - disc) * 0.5 * T);
-    c1 = -(r1 + r2).real();
-    c2 = (r1 * r2).real();
+    c1 = -(r1 + r2).real ();
+    c2 = (r1 * r2).real ();
 }
 
 struct Prototype
@@ -48,25 +45,26 @@ Prototype prototypeFor (Filter::Type type, double w, double q, double gain) noex
     switch (type)
     {
         case Filter::lowshelf:
-            return { { A, A * rootA / q * w, A * A * w * w }, { A, rootA / q * w, w * w }, false };
+            return {{A, A * rootA / q * w, A * A * w * w}, {A, rootA / q * w, w * w}, false};
         case Filter::highshelf:
-            return { { A * A, A * rootA / q * w, A * w * w }, { 1.0, rootA / q * w, A * w * w }, true };
+            return {{A * A, A * rootA / q * w, A * w * w}, {1.0, rootA / q * w, A * w * w}, true};
         case Filter::peak:
-            return { { 1.0, A / q * w, w * w }, { 1.0, w / (A * q), w * w }, true };
+            return {{1.0, A / q * w, w * w}, {1.0, w / (A * q), w * w}, true};
         case Filter::none:
             break;
     }
-    return { { 1.0, 0.0, 0.0 }, { 1.0, 0.0, 0.0 }, true };
+    return {{1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, true};
 }
 } // namespace
 
-Filter::Coefficients Filter::design (Type type, double sampleRate, double frequencyHz, double q, double gain) noexcept
+Filter::Coefficients Filter::design (Type type, double sampleRate, double frequencyHz, double q,
+                                     double gain) noexcept
 {
     Coefficients c;
-    if (type == none || ! (sampleRate > 0.0))
+    if (type == none || !(sampleRate > 0.0))
         return c;
 
-    if (! (gain > 0.0))
+    if (!(gain > 0.0))
         gain = 1.0e-5; // -100 dB
     q = std::max (q, 1.0e-3);
     frequencyHz = std::max (frequencyHz, 1.0e-3);
@@ -109,27 +107,27 @@ void Filter::setType (Type newType) noexcept
     if (type != newType)
     {
         type = newType;
-        updateCoefficients();
+        updateCoefficients ();
     }
 }
 
 void Filter::setSampleRate (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    updateCoefficients();
+    updateCoefficients ();
 }
 
 void Filter::setNumChannels (int newNumChannels)
 {
     newNumChannels = std::max (0, newNumChannels);
-    if ((int) state.size() != newNumChannels)
-        state.assign ((size_t) newNumChannels, ChannelState {});
+    if ((int) state.size () != newNumChannels)
+        state.assign ((size_t) newNumChannels, ChannelState{});
 }
 
-void Filter::reset() noexcept
+void Filter::reset () noexcept
 {
     for (auto& s : state)
-        s = ChannelState {};
+        s = ChannelState{};
 }
 
 void Filter::setParams (float frequencyHz, float q, float gain) noexcept
@@ -137,10 +135,10 @@ void Filter::setParams (float frequencyHz, float q, float gain) noexcept
     frequency = frequencyHz;
     quality = q;
     linearGain = gain;
-    updateCoefficients();
+    updateCoefficients ();
 }
 
-void Filter::updateCoefficients() noexcept
+void Filter::updateCoefficients () noexcept
 {
     coefficients = design (type, sampleRate, frequency, quality, linearGain);
 }
@@ -157,8 +155,8 @@ double Filter::getMagnitudeAt (double frequencyHz) const noexcept
 
 void Filter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = std::min (buffer.getNumChannels(), (int) state.size());
-    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min (buffer.getNumChannels (), (int) state.size ());
+    const int numSamples = buffer.getNumSamples ();
     const double b0 = coefficients.b0, b1 = coefficients.b1, b2 = coefficients.b2;
     const double a1 = coefficients.a1, a2 = coefficients.a2;
 
@@ -184,8 +182,8 @@ void Filter::process (juce::AudioBuffer<float>& buffer) noexcept
             y[i] = (float) outY;
         }
 
-        state[(size_t) ch] = { s1x, s2x };
-        state[(size_t) ch + 1] = { s1y, s2y };
+        state[(size_t) ch] = {s1x, s2x};
+        state[(size_t) ch + 1] = {s1y, s2y};
     }
 
     for (; ch < numChannels; ++ch)
@@ -202,7 +200,7 @@ void Filter::process (juce::AudioBuffer<float>& buffer) noexcept
             x[i] = (float) out;
         }
 
-        state[(size_t) ch] = { s1, s2 };
+        state[(size_t) ch] = {s1, s2};
     }
 }
 } // namespace gin

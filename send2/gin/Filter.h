@@ -36,26 +36,26 @@ public:
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     };
 
-    Filter() = default;
+    Filter () = default;
 
     void setType (Type newType) noexcept;
-    Type getType() const noexcept { return type; }
+    Type getType () const noexcept { return type; }
 
     void setSampleRate (double newSampleRate) noexcept;
-    double getSampleRate() const noexcept { return sampleRate; }
+    double getSampleRate () const noexcept { return sampleRate; }
 
     /** Rebuilds the per-channel state when the count changes (cleared). */
     void setNumChannels (int newNumChannels);
-    int getNumChannels() const noexcept { return (int) state.size(); }
+    int getNumChannels () const noexcept { return (int) state.size (); }
 
     /** Clears every channel's state. */
-    void reset() noexcept;
+    void reset () noexcept;
 
     /** Frequency in hertz, Q, and the linear gain in the band; a gain of 0 or less is taken
         as -100 dB. The channel state is kept. */
     void setParams (float frequencyHz, float q, float gain) noexcept;
 
-    const Coefficients& getCoefficients() const noexcept { return coefficients; }
+    const Coefficients& getCoefficients () const noexcept { return coefficients; }
 
     /** |H| of the current digital section at a frequency in hertz. */
     double getMagnitudeAt (double frequencyHz) const noexcept;
@@ -64,7 +64,8 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Designs the section for the given type; exposed so tests and callers can inspect it. */
-    static Coefficients design (Type type, double sampleRate, double frequencyHz, double q, double gain) noexcept;
+    static Coefficients design (Type type, double sampleRate, double frequencyHz, double q,
+                                double gain) noexcept;
 
 private:
     struct ChannelState
@@ -72,7 +73,7 @@ private:
         double s1 = 0.0, s2 = 0.0;
     };
 
-    void updateCoefficients() noexcept;
+    void updateCoefficients () noexcept;
 
     Type type = none;
     double sampleRate = 44100.0;

@@ -10,8 +10,8 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
 
 void* allocate (std::size_t size)
 {
@@ -19,7 +19,7 @@ void* allocate (std::size_t size)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
-    throw std::bad_alloc();
+    throw std::bad_alloc ();
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
@@ -30,30 +30,80 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     const auto rounded = (size + a - 1) / a * a;
     if (void* p = std::aligned_alloc (a, rounded == 0 ? a : rounded))
         return p;
-    throw std::bad_alloc();
+    throw std::bad_alloc ();
 }
 } // namespace
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 
 using namespace send_test;
 
@@ -68,9 +118,9 @@ TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
     counting = true;
     delete new int (3);
     counting = false;
-    ASSERT_EQ (allocations.load(), 1);
+    ASSERT_EQ (allocations.load (), 1);
 
-    for (bool pre : { false, true })
+    for (bool pre : {false, true})
     {
         QuorrinSendAudioProcessor p;
         FixedPlayHead head;
@@ -91,17 +141,17 @@ TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
         {
             auto& b = i % 3 == 0 ? small : big;
             for (int ch = 0; ch < 2; ++ch)
-                for (int s = 0; s < b.getNumSamples(); ++s)
+                for (int s = 0; s < b.getNumSamples (); ++s)
                     b.setSample (ch, s, 0.5f * std::sin (0.01f * (float) (i * 512 + s)));
-            head.position += b.getNumSamples();
+            head.position += b.getNumSamples ();
             if (i % 50 == 49)
                 p.processBlockBypassed (b, midi);
             else
                 p.processBlock (b, midi);
         }
         counting = false;
-        EXPECT_EQ (allocations.load(), 0) << "preProcess " << pre;
-        EXPECT_GT (p.getBus().getSegment()->buses[0].writeCount.load(), 300u);
+        EXPECT_EQ (allocations.load (), 0) << "preProcess " << pre;
+        EXPECT_GT (p.getBus ().getSegment ()->buses[0].writeCount.load (), 300u);
         p.setPlayHead (nullptr);
     }
 }

@@ -5,7 +5,7 @@
 TEST (GainReductionHistory, WithoutDelayReturnsTheCurrentReduction)
 {
     GainReductionHistory h;
-    h.reset();
+    h.reset ();
     for (int i = 1; i < 50; ++i)
         EXPECT_EQ (h.push (512, (float) i, 0), (float) i);
 }
@@ -14,7 +14,7 @@ TEST (GainReductionHistory, DelayedLookupReturnsTheBlockThatReachedThePositionLS
 {
     // L = 4800 at 48 kHz, blocks of 512; block k carries reduction k.
     GainReductionHistory h;
-    h.reset();
+    h.reset ();
     for (int k = 1; k <= 40; ++k)
     {
         const float v = h.push (512, (float) k, 4800);
@@ -30,10 +30,10 @@ TEST (GainReductionHistory, DelayedLookupReturnsTheBlockThatReachedThePositionLS
             EXPECT_EQ (v, (float) expected) << "block " << k;
         }
     }
-    EXPECT_EQ (h.getSamplesProcessed(), 40 * 512);
+    EXPECT_EQ (h.getSamplesProcessed (), 40 * 512);
 
-    h.reset();
-    EXPECT_EQ (h.getSamplesProcessed(), 0);
+    h.reset ();
+    EXPECT_EQ (h.getSamplesProcessed (), 0);
     EXPECT_EQ (h.push (512, 3.0f, 4800), 0.0f);
 }
 
@@ -42,7 +42,7 @@ TEST (GainReductionHistory, OverfullRingDropsTheOldestAndStaysBounded)
     // One-sample blocks with a delay longer than the ring: the lookup can only return
     // what the ring still holds, never a stale slot or garbage.
     GainReductionHistory h;
-    h.reset();
+    h.reset ();
     float last = 0.0f;
     for (int k = 1; k <= 20000; ++k)
         last = h.push (1, (float) k, 10000);

@@ -13,7 +13,10 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 using cd = std::complex<double>;
 
-double toDb (double x) { return 20.0 * std::log10 (x); }
+double toDb (double x)
+{
+    return 20.0 * std::log10 (x);
+}
 
 /** The analogue prototypes, written out as transfer functions of s (A = sqrt(gain)). */
 cd analogue (gin::Filter::Type type, double f0, double q, double gain, cd s)
@@ -54,7 +57,7 @@ std::pair<cd, cd> analoguePoles (gin::Filter::Type type, double f0, double q, do
         c = w * w;
     }
     const cd d = std::sqrt (cd (b * b - 4 * c));
-    return { (-b + d) / 2.0, (-b - d) / 2.0 };
+    return {(-b + d) / 2.0, (-b - d) / 2.0};
 }
 
 struct DesignCase
@@ -76,7 +79,7 @@ class GinFilterDesign : public ::testing::TestWithParam<DesignCase>
 
 TEST_P (GinFilterDesign, PolesAreTheAnaloguePolesMappedThroughExpSTAndMagnitudeFollowsThePrototype)
 {
-    const auto c = GetParam();
+    const auto c = GetParam ();
     const double gain = std::pow (10.0, c.gainDb / 20.0);
 
     gin::Filter f;
@@ -87,41 +90,40 @@ TEST_P (GinFilterDesign, PolesAreTheAnaloguePolesMappedThroughExpSTAndMagnitudeF
     // Matched-Z: z = exp(s T) for each analogue pole (not the bilinear map).
     const auto [p1, p2] = analoguePoles (c.type, (float) c.frequency, (float) c.q, (float) gain);
     const cd z1 = std::exp (p1 / c.sampleRate), z2 = std::exp (p2 / c.sampleRate);
-    const auto& k = f.getCoefficients();
-    EXPECT_NEAR (k.a1, -(z1 + z2).real(), 1e-9);
-    EXPECT_NEAR (k.a2, (z1 * z2).real(), 1e-9);
+    const auto& k = f.getCoefficients ();
+    EXPECT_NEAR (k.a1, -(z1 + z2).real (), 1e-9);
+    EXPECT_NEAR (k.a2, (z1 * z2).real (), 1e-9);
 
     // Well below Nyquist the digital section follows the prototype.
     for (double hz = 20.0; hz <= c.sampleRate / 8.0; hz *= 1.25)
     {
-        const double want = toDb (std::abs (analogue (c.type, (float) c.frequency, (float) c.q, (float) gain,
-                                                      cd (0.0, 2.0 * kPi * hz))));
+        const double want = toDb (std::abs (
+            analogue (c.type, (float) c.frequency, (float) c.q, (float) gain, cd (0.0, 2.0 * kPi * hz))));
         EXPECT_NEAR (toDb (f.getMagnitudeAt (hz)), want, 0.06) << "at " << hz << " Hz";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Bands, GinFilterDesign,
-    ::testing::Values (DesignCase { gin::Filter::lowshelf, 48000, 100, 0.71, 6 },
-                       DesignCase { gin::Filter::lowshelf, 48000, 20, 0.71, -18 },
-                       DesignCase { gin::Filter::lowshelf, 44100, 500, 0.71, 18 },
-                       DesignCase { gin::Filter::highshelf, 48000, 1000, 0.71, 12 },
-                       DesignCase { gin::Filter::highshelf, 44100, 2000, 0.71, -18 },
-                       DesignCase { gin::Filter::peak, 48000, 1000, 0.1, 12 },
-                       DesignCase { gin::Filter::peak, 48000, 1000, 0.7, -12 },
-                       DesignCase { gin::Filter::peak, 48000, 1000, 10, 18 },
-                       DesignCase { gin::Filter::peak, 96000, 200, 0.7, 6 },
-                       DesignCase { gin::Filter::peak, 44100, 3000, 10, -18 }));
+INSTANTIATE_TEST_SUITE_P (Bands, GinFilterDesign,
+                          ::testing::Values (DesignCase{gin::Filter::lowshelf, 48000, 100, 0.71, 6},
+                                             DesignCase{gin::Filter::lowshelf, 48000, 20, 0.71, -18},
+                                             DesignCase{gin::Filter::lowshelf, 44100, 500, 0.71, 18},
+                                             DesignCase{gin::Filter::highshelf, 48000, 1000, 0.71, 12},
+                                             DesignCase{gin::Filter::highshelf, 44100, 2000, 0.71, -18},
+                                             DesignCase{gin::Filter::peak, 48000, 1000, 0.1, 12},
+                                             DesignCase{gin::Filter::peak, 48000, 1000, 0.7, -12},
+                                             DesignCase{gin::Filter::peak, 48000, 1000, 10, 18},
+                                             DesignCase{gin::Filter::peak, 96000, 200, 0.7, 6},
+                                             DesignCase{gin::Filter::peak, 44100, 3000, 10, -18}));
 
 TEST (GinFilter, ZeroDecibelsIsUnityForEveryType)
 {
-    for (auto type : { gin::Filter::lowshelf, gin::Filter::peak, gin::Filter::highshelf })
+    for (auto type : {gin::Filter::lowshelf, gin::Filter::peak, gin::Filter::highshelf})
     {
         gin::Filter f;
         f.setSampleRate (48000);
         f.setType (type);
         f.setParams (1000.0f, 0.71f, 1.0f);
-        for (double hz : { 5.0, 100.0, 1000.0, 5000.0, 15000.0, 23000.0 })
+        for (double hz : {5.0, 100.0, 1000.0, 5000.0, 15000.0, 23000.0})
             EXPECT_NEAR (f.getMagnitudeAt (hz), 1.0, 1e-9) << (int) type << " at " << hz;
 
         // ... and processing leaves the signal as it was.
@@ -149,10 +151,10 @@ TEST (GinFilter, ShelvesReachTheirGainOnOneSideAndUnityOnTheOther)
         double bandHz, farHz;
     };
     const Row rows[] = {
-        { gin::Filter::lowshelf, 200.0f, 6.0f, 2.0, 20000.0 },
-        { gin::Filter::lowshelf, 100.0f, -18.0f, 1.0, 20000.0 },
-        { gin::Filter::highshelf, 1000.0f, 6.0f, 23900.0, 2.0 },
-        { gin::Filter::highshelf, 2000.0f, -12.0f, 23900.0, 2.0 },
+        {gin::Filter::lowshelf, 200.0f, 6.0f, 2.0, 20000.0},
+        {gin::Filter::lowshelf, 100.0f, -18.0f, 1.0, 20000.0},
+        {gin::Filter::highshelf, 1000.0f, 6.0f, 23900.0, 2.0},
+        {gin::Filter::highshelf, 2000.0f, -12.0f, 23900.0, 2.0},
     };
     for (const auto& r : rows)
     {
@@ -167,8 +169,8 @@ TEST (GinFilter, ShelvesReachTheirGainOnOneSideAndUnityOnTheOther)
 
 TEST (GinFilter, BellReachesItsGainAtTheCentreForBroadMediumAndNarrowQ)
 {
-    for (float q : { 0.1f, 0.7f, 10.0f })
-        for (float gainDb : { -18.0f, -6.0f, 6.0f, 12.0f })
+    for (float q : {0.1f, 0.7f, 10.0f})
+        for (float gainDb : {-18.0f, -6.0f, 6.0f, 12.0f})
         {
             gin::Filter f;
             f.setSampleRate (48000);
@@ -190,14 +192,14 @@ TEST (GinFilter, BellReachesItsGainAtTheCentreForBroadMediumAndNarrowQ)
 
 TEST (GinFilter, GainOfZeroOrLessIsMinus100Decibels)
 {
-    for (float gain : { 0.0f, -1.0f })
+    for (float gain : {0.0f, -1.0f})
     {
         gin::Filter f;
         f.setSampleRate (48000);
         f.setType (gin::Filter::peak);
         f.setParams (1000.0f, 0.7f, gain);
         EXPECT_NEAR (toDb (f.getMagnitudeAt (1000.0)), -100.0, 0.5);
-        EXPECT_TRUE (std::isfinite (f.getCoefficients().b0));
+        EXPECT_TRUE (std::isfinite (f.getCoefficients ().b0));
     }
 }
 
@@ -240,7 +242,7 @@ TEST (GinFilter, StateSurvivesParameterChangesAndBlockSplits)
     juce::AudioBuffer<float> split (whole);
 
     gin::Filter a, b;
-    for (auto* f : { &a, &b })
+    for (auto* f : {&a, &b})
     {
         f->setSampleRate (44100);
         f->setNumChannels (1);
@@ -251,7 +253,7 @@ TEST (GinFilter, StateSurvivesParameterChangesAndBlockSplits)
     for (int start = 0; start < 1000; start += 100)
     {
         b.setParams (150.0f, 0.71f, 3.0f);
-        juce::AudioBuffer<float> part (split.getArrayOfWritePointers(), 1, start, 100);
+        juce::AudioBuffer<float> part (split.getArrayOfWritePointers (), 1, start, 100);
         b.process (part);
     }
     for (int i = 0; i < 1000; ++i)
@@ -263,10 +265,10 @@ TEST (GinFilter, StateSurvivesParameterChangesAndBlockSplits)
     fresh.setNumChannels (1);
     fresh.setType (gin::Filter::lowshelf);
     fresh.setParams (150.0f, 0.71f, 3.0f);
-    a.reset();
+    a.reset ();
     juce::AudioBuffer<float> x (1, 64), y (1, 64);
-    x.clear();
-    y.clear();
+    x.clear ();
+    y.clear ();
     x.setSample (0, 0, 1.0f);
     y.setSample (0, 0, 1.0f);
     a.process (x);
@@ -285,7 +287,7 @@ TEST (GinEQ, RunsTheBandsThatAreOnAndOnlyAsManyChannelsAsPrepared)
     // Bands 0 and 2 stay off.
 
     juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
+    buffer.clear ();
     buffer.setSample (0, 0, 1.0f);
     buffer.setSample (1, 0, 1.0f);
     eq.process (buffer);
@@ -296,7 +298,7 @@ TEST (GinEQ, RunsTheBandsThatAreOnAndOnlyAsManyChannelsAsPrepared)
     reference.setType (gin::Filter::peak);
     reference.setParams (1000.0f, 0.7f, 0.5f);
     juce::AudioBuffer<float> impulse (1, 64);
-    impulse.clear();
+    impulse.clear ();
     impulse.setSample (0, 0, 1.0f);
     reference.process (impulse);
 

@@ -9,7 +9,7 @@ namespace
 juce::AudioBuffer<float> block (int n, float peak, int channels = 2)
 {
     juce::AudioBuffer<float> b (channels, n);
-    b.clear();
+    b.clear ();
     if (peak > 0.0f)
         b.setSample (channels - 1, n / 2, -peak);
     return b;
@@ -44,7 +44,7 @@ TEST (HeldPeakMeter, AlternatingBlockLengthsRecomputeTheFactorAndStillFallAtTheS
         held = meter.update (block (n, 0.0f));
         samples += n;
         const double expected = std::pow (10.0, -20.0 * n / 48000.0 / 20.0);
-        ASSERT_NEAR (meter.getDecayFactor(), expected, 1e-7) << "block " << i;
+        ASSERT_NEAR (meter.getDecayFactor (), expected, 1e-7) << "block " << i;
     }
     EXPECT_NEAR (juce::Decibels::gainToDecibels (held), -20.0f * samples / 48000.0f, 0.01f);
 }
@@ -55,7 +55,7 @@ TEST (HeldPeakMeter, SteadyLevelFallsOneFactorThenRisesAndTinyValuesSnapToZero)
     meter.prepare (48000.0);
     meter.update (block (512, 0.5f));
     const float once = meter.update (block (512, 0.5f)); // equal: not above, so it falls
-    EXPECT_FLOAT_EQ (once, 0.5f * meter.getDecayFactor());
+    EXPECT_FLOAT_EQ (once, 0.5f * meter.getDecayFactor ());
     EXPECT_EQ (meter.update (block (512, 0.5f)), 0.5f);
 
     HeldPeakMeter tiny;
@@ -71,7 +71,7 @@ TEST (HeldPeakMeter, SteadyLevelFallsOneFactorThenRisesAndTinyValuesSnapToZero)
 
     // Only the first two channels count.
     juce::AudioBuffer<float> three (3, 16);
-    three.clear();
+    three.clear ();
     three.setSample (2, 0, 1.0f);
     EXPECT_EQ (HeldPeakMeter::blockLevel (three), 0.0f);
 }

@@ -23,8 +23,8 @@ struct ReferenceCompressor
         const float makeup = makeupDb > -100.0f ? std::pow (10.0f, makeupDb * 0.05f) : 0.0f;
         const float det = coeff (0.03f, rate), att = coeff (0.01f, rate);
         const float relF = coeff (0.1f, rate), relS = coeff (0.4f, rate);
-        const int C = b.getNumChannels();
-        for (int i = 0; i < b.getNumSamples(); ++i)
+        const int C = b.getNumChannels ();
+        for (int i = 0; i < b.getNumSamples (); ++i)
         {
             float sum = 0.0f;
             for (int ch = 0; ch < C; ++ch)
@@ -41,7 +41,7 @@ struct ReferenceCompressor
             else if (over > -4.0f)
                 t = s * (over + 4.0f) * (over + 4.0f) / 16.0f;
             float c = att;
-            if (! (t > gr))
+            if (!(t > gr))
                 c = relF + (relS - relF) * juce::jlimit (0.0f, 1.0f, (gr - t) / 6.0f);
             gr = gr + (t - gr) * c;
             float gain = gr < 100.0f ? std::pow (10.0f, -0.05f * gr) : 0.0f;
@@ -60,7 +60,10 @@ juce::AudioBuffer<float> constant (int channels, int samples, float value)
     return b;
 }
 
-float slopeFor (bool limit) { return 1.0f - 1.0f / (limit ? 10.0f : 2.618f); }
+float slopeFor (bool limit)
+{
+    return 1.0f - 1.0f / (limit ? 10.0f : 2.618f);
+}
 } // namespace
 
 TEST (SendCompressor, ThresholdAmountMapsToDecibels)
@@ -68,27 +71,29 @@ TEST (SendCompressor, ThresholdAmountMapsToDecibels)
     const struct
     {
         float amount, db;
-    } rows[] = { { 0.0f, -3.0f }, { 40.0f, -21.8f }, { 100.0f, -50.0f }, { 50.0f, -26.5f } };
+    } rows[] = {{0.0f, -3.0f}, {40.0f, -21.8f}, {100.0f, -50.0f}, {50.0f, -26.5f}};
     for (auto r : rows)
         EXPECT_NEAR (SendCompressor::thresholdDbFor (r.amount), r.db, 1e-5f) << r.amount;
 }
 
 TEST (SendCompressor, StaticCurveIsContinuousThroughTheKnee)
 {
-    for (bool limit : { false, true })
+    for (bool limit : {false, true})
     {
         const float s = slopeFor (limit);
         const struct
         {
             float over, want;
-        } rows[] = { { -10.0f, 0.0f }, { -4.0f, 0.0f }, { -3.999f, s * 0.001f * 0.001f / 16.0f },
-                     { 0.0f, s },      { 4.0f, 4.0f * s }, { 4.001f, 4.001f * s },
-                     { 10.0f, 10.0f * s } };
+        } rows[] = {{-10.0f, 0.0f},    {-4.0f, 0.0f},    {-3.999f, s * 0.001f * 0.001f / 16.0f},
+                    {0.0f, s},         {4.0f, 4.0f * s}, {4.001f, 4.001f * s},
+                    {10.0f, 10.0f * s}};
         for (auto r : rows)
             EXPECT_NEAR (SendCompressor::targetReductionDb (r.over, s), r.want, 1e-5f) << r.over;
         // No jump at either knee edge.
-        EXPECT_NEAR (SendCompressor::targetReductionDb (4.0f, s), SendCompressor::targetReductionDb (4.0001f, s), 1e-3f);
-        EXPECT_NEAR (SendCompressor::targetReductionDb (-4.0f, s), SendCompressor::targetReductionDb (-3.9999f, s), 1e-6f);
+        EXPECT_NEAR (SendCompressor::targetReductionDb (4.0f, s),
+                     SendCompressor::targetReductionDb (4.0001f, s), 1e-3f);
+        EXPECT_NEAR (SendCompressor::targetReductionDb (-4.0f, s),
+                     SendCompressor::targetReductionDb (-3.9999f, s), 1e-6f);
     }
 }
 
@@ -98,7 +103,7 @@ TEST (SendCompressor, SettlesAtTheStaticCurveTenDecibelsOverTheThreshold)
     {
         bool limit;
         float want;
-    } rows[] = { { false, 10.0f * (1.0f - 1.0f / 2.618f) }, { true, 9.0f } };
+    } rows[] = {{false, 10.0f * (1.0f - 1.0f / 2.618f)}, {true, 9.0f}};
     for (auto r : rows)
     {
         SendCompressor comp;
@@ -107,7 +112,7 @@ TEST (SendCompressor, SettlesAtTheStaticCurveTenDecibelsOverTheThreshold)
         for (int block = 0; block < 300; ++block) // 3.2 s
         {
             auto b = constant (2, 512, level);
-            comp.process (b, { 40.0f, r.limit, 0.0f });
+            comp.process (b, {40.0f, r.limit, 0.0f});
             if (block == 299) // the output carries the reduction
             {
                 EXPECT_NEAR (juce::Decibels::gainToDecibels (b.getSample (0, 511) / level), -r.want, 0.01f);
@@ -130,7 +135,7 @@ TEST (SendCompressor, OppositePhaseChannelsAreNotCompressedAndMakeupStillApplies
         b.setSample (1, i, -v);
     }
     juce::AudioBuffer<float> original (b);
-    comp.process (b, { 100.0f, true, 6.0f });
+    comp.process (b, {100.0f, true, 6.0f});
     EXPECT_EQ (comp.compGainReductionDb, 0.0f);
     const float makeup = std::pow (10.0f, 0.3f);
     for (int ch = 0; ch < 2; ++ch)
@@ -147,14 +152,15 @@ TEST (SendCompressor, ReleaseBlendsFromFastToSlowByDistanceToTarget)
     const struct
     {
         float from, coefficient;
-    } rows[] = { { 9.0f, slow }, { 6.0f, slow }, { 3.0f, fast + (slow - fast) * 0.5f }, { 0.6f, fast + (slow - fast) * 0.1f } };
+    } rows[] = {
+        {9.0f, slow}, {6.0f, slow}, {3.0f, fast + (slow - fast) * 0.5f}, {0.6f, fast + (slow - fast) * 0.1f}};
     for (auto r : rows)
     {
         SendCompressor comp;
         comp.prepare (48000.0);
         comp.compGainReductionDb = r.from;
         auto b = constant (1, 1, 0.0f);
-        comp.process (b, { 40.0f, false, 0.0f });
+        comp.process (b, {40.0f, false, 0.0f});
         EXPECT_FLOAT_EQ (comp.compGainReductionDb, r.from - r.from * r.coefficient) << r.from;
     }
     EXPECT_GT (fast, slow); // 100 ms is the quicker of the two
@@ -164,7 +170,7 @@ TEST (SendCompressor, ReleaseBlendsFromFastToSlowByDistanceToTarget)
     comp.prepare (48000.0);
     comp.meanSquare = 1.0f; // 0 dBFS, 21.8 dB over the default threshold
     auto b = constant (1, 1, 1.0f);
-    comp.process (b, { 40.0f, false, 0.0f });
+    comp.process (b, {40.0f, false, 0.0f});
     const float t = (0.0f - SendCompressor::thresholdDbFor (40.0f)) * slopeFor (false);
     EXPECT_NEAR (comp.compGainReductionDb, t * SendCompressor::onePoleCoefficient (0.01f, 48000.0), 1e-4f);
 }
@@ -173,8 +179,8 @@ TEST (SendCompressor, ChunkedFormMatchesTheSampleBySampleReference)
 {
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    for (int channels : { 1, 2, 3 })
-        for (int blockSize : { 1, 7, 64, 256, 300, 1031 })
+    for (int channels : {1, 2, 3})
+        for (int blockSize : {1, 7, 64, 256, 300, 1031})
         {
             SendCompressor comp;
             ReferenceCompressor ref;
@@ -189,14 +195,15 @@ TEST (SendCompressor, ChunkedFormMatchesTheSampleBySampleReference)
                     for (int i = 0; i < blockSize; ++i)
                         a.setSample (ch, i, level * noise (rng));
                 juce::AudioBuffer<float> b (a);
-                const SendCompressor::Settings s { block * 5.0f, block % 4 == 1, block % 3 * 2.0f - 2.0f };
+                const SendCompressor::Settings s{block * 5.0f, block % 4 == 1, block % 3 * 2.0f - 2.0f};
                 comp.process (a, s);
                 ref.process (b, s.thresholdAmount, s.limit, s.makeupDb);
                 ASSERT_NEAR (comp.compGainReductionDb, ref.gr, 1e-4f + 1e-5f * ref.gr);
                 ASSERT_NEAR (comp.meanSquare, ref.meanSquare, 1e-6f * ref.meanSquare);
                 for (int ch = 0; ch < channels; ++ch)
                     for (int i = 0; i < blockSize; ++i)
-                        ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i), 1e-5f * std::abs (b.getSample (ch, i)) + 1e-9f)
+                        ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i),
+                                     1e-5f * std::abs (b.getSample (ch, i)) + 1e-9f)
                             << channels << " ch, block " << blockSize << ", sample " << i;
             }
         }

@@ -37,8 +37,8 @@ protected:
 
     static const PeakRecord& newest (const QuorrinSendAudioProcessor& p, int ring)
     {
-        const auto& bus = p.getBus().getSegment()->buses[ring];
-        const auto n = bus.writeCount.load();
+        const auto& bus = p.getBus ().getSegment ()->buses[ring];
+        const auto n = bus.writeCount.load ();
         return bus.ring[(n - 1) & 255];
     }
 };
@@ -51,35 +51,36 @@ struct ParamRow
 };
 
 const ParamRow floatRows[] = {
-    { "gate", "Gate", -60, 0, 1, 1.2f, -60 },
-    { "compThreshold", "Threshold", 0, 100, 0.25f, 1, 40 },
-    { "compMakeup", "Makeup Gain", -18, 18, 0.1f, 1, 0 },
-    { "lowShelfFreq", "Low Shelf Freq", 20, 500, 0.1f, 0.4f, 100 },
-    { "lowShelfGain", "Low Shelf Gain", -18, 18, 0.1f, 1, 0 },
-    { "peakFreq", "Peak Freq", 200, 8000, 1, 0.3f, 1000 },
-    { "peakGain", "Peak Gain", -18, 18, 0.1f, 1, 0 },
-    { "peakQ", "Peak Bandwidth", 0.1f, 10, 0.01f, 0.5f, 0.7f },
-    { "highShelfFreq", "High Shelf Freq", 1000, 20000, 1, 0.3f, 8000 },
-    { "highShelfGain", "High Shelf Gain", -18, 18, 0.1f, 1, 0 },
+    {"gate", "Gate", -60, 0, 1, 1.2f, -60},
+    {"compThreshold", "Threshold", 0, 100, 0.25f, 1, 40},
+    {"compMakeup", "Makeup Gain", -18, 18, 0.1f, 1, 0},
+    {"lowShelfFreq", "Low Shelf Freq", 20, 500, 0.1f, 0.4f, 100},
+    {"lowShelfGain", "Low Shelf Gain", -18, 18, 0.1f, 1, 0},
+    {"peakFreq", "Peak Freq", 200, 8000, 1, 0.3f, 1000},
+    {"peakGain", "Peak Gain", -18, 18, 0.1f, 1, 0},
+    {"peakQ", "Peak Bandwidth", 0.1f, 10, 0.01f, 0.5f, 0.7f},
+    {"highShelfFreq", "High Shelf Freq", 1000, 20000, 1, 0.3f, 8000},
+    {"highShelfGain", "High Shelf Gain", -18, 18, 0.1f, 1, 0},
 };
 } // namespace
 
 TEST_F (SendProcessorTest, SeventeenParametersInOrderWithTheirNamesRangesAndDefaults)
 {
     QuorrinSendAudioProcessor p;
-    const char* order[] = { "bus", "gate", "compEnabled", "eqEnabled", "compressorFirst", "preProcess",
-                            "sendBypass", "compThreshold", "compMakeup", "compLimit", "lowShelfFreq",
-                            "lowShelfGain", "peakFreq", "peakGain", "peakQ", "highShelfFreq", "highShelfGain" };
-    const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 17);
+    const char* order[] = {"bus",           "gate",         "compEnabled",   "eqEnabled",  "compressorFirst",
+                           "preProcess",    "sendBypass",   "compThreshold", "compMakeup", "compLimit",
+                           "lowShelfFreq",  "lowShelfGain", "peakFreq",      "peakGain",   "peakQ",
+                           "highShelfFreq", "highShelfGain"};
+    const auto& params = p.getParameters ();
+    ASSERT_EQ (params.size (), 17);
     for (int i = 0; i < 17; ++i)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), order[i]);
-        EXPECT_EQ (ranged->getVersionHint(), 1);
-        EXPECT_TRUE (ranged->isAutomatable());
-        EXPECT_EQ (ranged->getLabel(), "");
+        EXPECT_EQ (ranged->getParameterID (), order[i]);
+        EXPECT_EQ (ranged->getVersionHint (), 1);
+        EXPECT_TRUE (ranged->isAutomatable ());
+        EXPECT_EQ (ranged->getLabel (), "");
     }
 
     for (const auto& r : floatRows)
@@ -92,66 +93,71 @@ TEST_F (SendProcessorTest, SeventeenParametersInOrderWithTheirNamesRangesAndDefa
         EXPECT_FLOAT_EQ (f->range.interval, r.interval) << r.id;
         EXPECT_FLOAT_EQ (f->range.skew, r.skew) << r.id;
         EXPECT_FALSE (f->range.symmetricSkew);
-        EXPECT_FLOAT_EQ (f->get(), r.defaultValue) << r.id;
-        EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (f)->getDefaultValue(), std::pow ((r.defaultValue - r.start) / (r.end - r.start), r.skew), 1e-6f) << r.id;
+        EXPECT_FLOAT_EQ (f->get (), r.defaultValue) << r.id;
+        EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (f)->getDefaultValue (),
+                     std::pow ((r.defaultValue - r.start) / (r.end - r.start), r.skew), 1e-6f)
+            << r.id;
     }
-    EXPECT_NEAR (p.apvts.getParameter ("peakQ")->getDefaultValue(), std::sqrt ((0.7f - 0.1f) / 9.9f), 1e-6f);
-    EXPECT_NEAR (p.apvts.getParameter ("lowShelfFreq")->getDefaultValue(), std::pow (80.0f / 480.0f, 0.4f), 1e-6f);
-    EXPECT_EQ (p.apvts.getParameter ("gate")->getDefaultValue(), 0.0f);
+    EXPECT_NEAR (p.apvts.getParameter ("peakQ")->getDefaultValue (), std::sqrt ((0.7f - 0.1f) / 9.9f), 1e-6f);
+    EXPECT_NEAR (p.apvts.getParameter ("lowShelfFreq")->getDefaultValue (), std::pow (80.0f / 480.0f, 0.4f),
+                 1e-6f);
+    EXPECT_EQ (p.apvts.getParameter ("gate")->getDefaultValue (), 0.0f);
 
     const struct
     {
         const char* id;
         const char* name;
         bool defaultValue;
-    } bools[] = { { "compEnabled", "Compressor", false }, { "eqEnabled", "Equalizer", false },
-                   { "compressorFirst", "Compressor First", true }, { "preProcess", "Pre-Process", false },
-                   { "sendBypass", "Send Bypass", false }, { "compLimit", "Limit", false } };
+    } bools[] = {{"compEnabled", "Compressor", false},          {"eqEnabled", "Equalizer", false},
+                 {"compressorFirst", "Compressor First", true}, {"preProcess", "Pre-Process", false},
+                 {"sendBypass", "Send Bypass", false},          {"compLimit", "Limit", false}};
     for (const auto& b : bools)
     {
         auto* param = dynamic_cast<juce::AudioParameterBool*> (p.apvts.getParameter (b.id));
         ASSERT_NE (param, nullptr) << b.id;
         EXPECT_EQ (param->getName (100), b.name);
-        EXPECT_EQ (param->get(), b.defaultValue) << b.id;
+        EXPECT_EQ (param->get (), b.defaultValue) << b.id;
     }
 
     auto* bus = dynamic_cast<juce::AudioParameterChoice*> (p.apvts.getParameter ("bus"));
     ASSERT_NE (bus, nullptr);
     EXPECT_EQ (bus->getName (100), "Send ");
-    EXPECT_EQ (bus->choices, juce::StringArray ({ "Send  1", "Send  2", "Send  3", "Send  4" }));
+    EXPECT_EQ (bus->choices, juce::StringArray ({"Send  1", "Send  2", "Send  3", "Send  4"}));
 }
 
 TEST_F (SendProcessorTest, HostFacingMembersAndLayouts)
 {
     QuorrinSendAudioProcessor p;
-    EXPECT_EQ (p.getName(), "SEND+QuorrinPLUS");
-    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
-    EXPECT_FALSE (p.acceptsMidi());
-    EXPECT_FALSE (p.producesMidi());
-    EXPECT_FALSE (p.isMidiEffect());
-    EXPECT_TRUE (p.hasEditor());
-    EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getName (), "SEND+QuorrinPLUS");
+    EXPECT_EQ (p.getTailLengthSeconds (), 0.0);
+    EXPECT_FALSE (p.acceptsMidi ());
+    EXPECT_FALSE (p.producesMidi ());
+    EXPECT_FALSE (p.isMidiEffect ());
+    EXPECT_TRUE (p.hasEditor ());
+    EXPECT_EQ (p.getNumPrograms (), 1);
+    EXPECT_EQ (p.getCurrentProgram (), 0);
     EXPECT_EQ (p.getProgramName (0), "");
-    EXPECT_EQ (p.getBypassParameter(), nullptr);
-    EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
-    EXPECT_EQ (p.getLatencySamples(), 0);
-    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getBypassParameter (), nullptr);
+    EXPECT_FALSE (p.supportsDoublePrecisionProcessing ());
+    EXPECT_EQ (p.getLatencySamples (), 0);
+    EXPECT_EQ (p.getTotalNumInputChannels (), 2);
 
     using Set = juce::AudioChannelSet;
     const struct
     {
         Set in, out;
         bool ok;
-    } rows[] = { { Set::mono(), Set::mono(), true },       { Set::stereo(), Set::stereo(), true },
-                 { Set::stereo(), Set::mono(), false },    { Set::mono(), Set::stereo(), false },
-                 { Set::disabled(), Set::stereo(), false }, { Set::create5point1(), Set::create5point1(), false } };
+    } rows[] = {
+        {Set::mono (), Set::mono (), true},        {Set::stereo (), Set::stereo (), true},
+        {Set::stereo (), Set::mono (), false},     {Set::mono (), Set::stereo (), false},
+        {Set::disabled (), Set::stereo (), false}, {Set::create5point1 (), Set::create5point1 (), false}};
     for (const auto& r : rows)
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (r.in);
         layout.outputBuses.add (r.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), r.ok) << r.in.getDescription() << " -> " << r.out.getDescription();
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), r.ok)
+            << r.in.getDescription () << " -> " << r.out.getDescription ();
     }
 }
 
@@ -159,14 +165,14 @@ TEST_F (SendProcessorTest, NewSendsNumberThemselvesAndAChoiceMovesTheCounterOn)
 {
     std::vector<std::unique_ptr<QuorrinSendAudioProcessor>> sends;
     for (int i = 0; i < 5; ++i)
-        sends.push_back (std::make_unique<QuorrinSendAudioProcessor>());
-    const int expected[] = { 0, 1, 2, 3, 0 };
+        sends.push_back (std::make_unique<QuorrinSendAudioProcessor> ());
+    const int expected[] = {0, 1, 2, 3, 0};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (getValue (*sends[(size_t) i], "bus"), (float) expected[i]) << i;
 
     // A user's choice of number 3 makes the next new Send number 4.
     setValue (*sends[0], "bus", 2.0f);
-    EXPECT_EQ (sends[0]->getAssignment().assigned, 3);
+    EXPECT_EQ (sends[0]->getAssignment ().assigned, 3);
     QuorrinSendAudioProcessor next;
     EXPECT_EQ (getValue (next, "bus"), 3.0f);
 }
@@ -174,7 +180,7 @@ TEST_F (SendProcessorTest, NewSendsNumberThemselvesAndAChoiceMovesTheCounterOn)
 TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePosition)
 {
     QuorrinSendAudioProcessor p;
-    ASSERT_TRUE (p.getBus().isAttached());
+    ASSERT_TRUE (p.getBus ().isAttached ());
     FixedPlayHead head;
     p.setPlayHead (&head);
     prepare (p, 48000.0, 512);
@@ -189,10 +195,11 @@ TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePos
         bool sendBypass;
         float want0, want1;
     } rows[] = {
-        { "above the gate", 0.5f, 0.05f, false, 0.5f, 0.05f },
-        { "equal to the threshold is gated", threshold, -threshold, false, 0.0f, 0.0f },
-        { "just above passes both peaks", std::nextafter (threshold, 1.0f), 0.01f, false, std::nextafter (threshold, 1.0f), 0.01f },
-        { "Send Bypass publishes zeros", 0.9f, 0.9f, true, 0.0f, 0.0f },
+        {"above the gate", 0.5f, 0.05f, false, 0.5f, 0.05f},
+        {"equal to the threshold is gated", threshold, -threshold, false, 0.0f, 0.0f},
+        {"just above passes both peaks", std::nextafter (threshold, 1.0f), 0.01f, false,
+         std::nextafter (threshold, 1.0f), 0.01f},
+        {"Send Bypass publishes zeros", 0.9f, 0.9f, true, 0.0f, 0.0f},
     };
     std::int64_t position = 96000;
     for (const auto& r : rows)
@@ -201,7 +208,7 @@ TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePos
         head.position = position;
         std::uint64_t before[16];
         for (int k = 0; k < 16; ++k)
-            before[k] = p.getBus().getSegment()->buses[k].writeCount.load();
+            before[k] = p.getBus ().getSegment ()->buses[k].writeCount.load ();
 
         auto b = constant (512, r.v0, r.v1);
         run (p, b);
@@ -209,15 +216,16 @@ TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePos
         for (int k = 0; k < 16; ++k)
         {
             const bool inRow = k >= 8 && k < 12;
-            ASSERT_EQ (p.getBus().getSegment()->buses[k].writeCount.load(), before[k] + (inRow ? 1 : 0)) << r.what << " ring " << k;
-            if (! inRow)
+            ASSERT_EQ (p.getBus ().getSegment ()->buses[k].writeCount.load (), before[k] + (inRow ? 1 : 0))
+                << r.what << " ring " << k;
+            if (!inRow)
                 continue;
             const auto& rec = newest (p, k);
-            EXPECT_EQ (rec.seq.load(), 2 * before[k] + 2);
-            EXPECT_EQ (rec.position.load(), position) << r.what;
-            EXPECT_EQ (rec.numSamples.load(), 512);
-            EXPECT_EQ (rec.peak0.load(), r.want0) << r.what;
-            EXPECT_EQ (rec.peak1.load(), r.want1) << r.what;
+            EXPECT_EQ (rec.seq.load (), 2 * before[k] + 2);
+            EXPECT_EQ (rec.position.load (), position) << r.what;
+            EXPECT_EQ (rec.numSamples.load (), 512);
+            EXPECT_EQ (rec.peak0.load (), r.want0) << r.what;
+            EXPECT_EQ (rec.peak1.load (), r.want1) << r.what;
         }
         // Publishing never changes the audio, bypassed or not.
         EXPECT_EQ (b.getSample (0, 100), r.v0);
@@ -229,8 +237,8 @@ TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePos
     head.hasPosition = false;
     auto b = constant (64, 0.5f, 0.5f);
     run (p, b);
-    EXPECT_EQ (newest (p, 8).position.load(), quorrin::kUnknownPosition);
-    EXPECT_EQ (p.getBus().getSegment()->buses[0].sampleRate.load(), 48000.0);
+    EXPECT_EQ (newest (p, 8).position.load (), quorrin::kUnknownPosition);
+    EXPECT_EQ (p.getBus ().getSegment ()->buses[0].sampleRate.load (), 48000.0);
     p.setPlayHead (nullptr);
 }
 
@@ -238,7 +246,7 @@ TEST_F (SendProcessorTest, PreProcessDecidesWhetherPeaksAndMeterSeeTheStrip)
 {
     // Makeup of +18 dB on a quiet signal (well under the knee) is a pure gain of 7.94.
     const float makeup = std::pow (10.0f, 18.0f * 0.05f);
-    for (bool pre : { false, true })
+    for (bool pre : {false, true})
     {
         QuorrinSendAudioProcessor p;
         prepare (p, 48000.0, 256);
@@ -251,10 +259,10 @@ TEST_F (SendProcessorTest, PreProcessDecidesWhetherPeaksAndMeterSeeTheStrip)
 
         const auto& rec = newest (p, firstRing (p));
         const float published = pre ? 0.01f * makeup : 0.01f;
-        EXPECT_NEAR (rec.peak0.load(), published, 1e-6f) << "pre " << pre;
-        EXPECT_NEAR (p.inputLevel.load(), published, 1e-6f) << "pre " << pre;
+        EXPECT_NEAR (rec.peak0.load (), published, 1e-6f) << "pre " << pre;
+        EXPECT_NEAR (p.inputLevel.load (), published, 1e-6f) << "pre " << pre;
         EXPECT_NEAR (b.getSample (0, 255), 0.01f * makeup, 1e-6f) << "the output has the strip either way";
-        EXPECT_EQ (p.getCompressorGainReductionDb(), 0.0f);
+        EXPECT_EQ (p.getCompressorGainReductionDb (), 0.0f);
     }
 }
 
@@ -276,14 +284,15 @@ TEST_F (SendProcessorTest, StripRunsInEitherOrder)
             juce::AudioBuffer<float> b (2, 480);
             for (int i = 0; i < 480; ++i)
             {
-                const float v = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (block * 480 + i) / 48000.0f);
+                const float v = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f *
+                                                 (block * 480 + i) / 48000.0f);
                 b.setSample (0, i, v);
                 b.setSample (1, i, v);
             }
             run (p, b);
             out.copyFrom (0, block * 480, b, 0, 0, 480);
         }
-        reduction = p.getCompressorGainReductionDb();
+        reduction = p.getCompressorGainReductionDb ();
         return out;
     };
 
@@ -302,7 +311,8 @@ TEST_F (SendProcessorTest, StripRunsInEitherOrder)
             juce::AudioBuffer<float> b (2, 480);
             for (int i = 0; i < 480; ++i)
             {
-                const float v = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (block * 480 + i) / 48000.0f);
+                const float v = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f *
+                                                 (block * 480 + i) / 48000.0f);
                 b.setSample (0, i, v);
                 b.setSample (1, i, v);
             }
@@ -318,7 +328,7 @@ TEST_F (SendProcessorTest, StripRunsInEitherOrder)
             }
             out.copyFrom (0, block * 480, b, 0, 0, 480);
         }
-        reduction = strip.getGainReductionDb();
+        reduction = strip.getGainReductionDb ();
         return out;
     };
 
@@ -345,16 +355,16 @@ TEST_F (SendProcessorTest, DelaysTheAudioByTheAdoptedLookaheadFromTheNextPrepara
     QuorrinSendAudioProcessor p;
     prepare (p, 48000.0, 256);
     p.adoptLookaheadMs (10, "test");
-    EXPECT_EQ (p.getLatencySamples(), 480); // at once
-    EXPECT_EQ (p.getDelaySamples(), 0);      // the delay line waits for the next preparation
+    EXPECT_EQ (p.getLatencySamples (), 480); // at once
+    EXPECT_EQ (p.getDelaySamples (), 0);     // the delay line waits for the next preparation
 
     prepare (p, 48000.0, 256);
-    EXPECT_EQ (p.getDelaySamples(), 480);
-    EXPECT_EQ (p.getLatencySamples(), 480);
+    EXPECT_EQ (p.getDelaySamples (), 480);
+    EXPECT_EQ (p.getLatencySamples (), 480);
 
     // An impulse on each channel comes out 480 samples later; the peaks were published at once.
     juce::AudioBuffer<float> all (2, 1024);
-    all.clear();
+    all.clear ();
     for (int start = 0; start < 1024; start += 256)
     {
         auto b = constant (256, 0.0f, 0.0f);
@@ -366,9 +376,9 @@ TEST_F (SendProcessorTest, DelaysTheAudioByTheAdoptedLookaheadFromTheNextPrepara
         run (p, b);
         if (start == 0)
         {
-            EXPECT_EQ (newest (p, firstRing (p)).peak0.load(), 1.0f);
-            EXPECT_EQ (newest (p, firstRing (p)).peak1.load(), 0.5f);
-            EXPECT_EQ (p.inputLevel.load(), 0.0f); // the meter reads the delayed audio
+            EXPECT_EQ (newest (p, firstRing (p)).peak0.load (), 1.0f);
+            EXPECT_EQ (newest (p, firstRing (p)).peak1.load (), 0.5f);
+            EXPECT_EQ (p.inputLevel.load (), 0.0f); // the meter reads the delayed audio
         }
         for (int ch = 0; ch < 2; ++ch)
             all.copyFrom (ch, start, b, ch, 0, 256);
@@ -378,7 +388,7 @@ TEST_F (SendProcessorTest, DelaysTheAudioByTheAdoptedLookaheadFromTheNextPrepara
         ASSERT_EQ (all.getSample (0, i), i == 485 ? 1.0f : 0.0f) << i;
         ASSERT_EQ (all.getSample (1, i), i == 487 ? -0.5f : 0.0f) << i;
     }
-    EXPECT_EQ (p.inputLevel.load() > 0.0f, true);
+    EXPECT_EQ (p.inputLevel.load () > 0.0f, true);
 }
 
 TEST_F (SendProcessorTest, HostBypassOnlyDelaysAndStampsAndZeroesTheMeters)
@@ -391,22 +401,22 @@ TEST_F (SendProcessorTest, HostBypassOnlyDelaysAndStampsAndZeroesTheMeters)
 
     auto warm = constant (64, 0.5f, 0.5f);
     run (p, warm);
-    ASSERT_GT (p.inputLevel.load(), 0.0f);
-    const auto count = p.getBus().getSegment()->buses[0].writeCount.load();
+    ASSERT_GT (p.inputLevel.load (), 0.0f);
+    const auto count = p.getBus ().getSegment ()->buses[0].writeCount.load ();
 
     juce::AudioBuffer<float> b (2, 64);
-    b.clear();
+    b.clear ();
     b.setSample (0, 0, 0.25f);
     juce::MidiBuffer midi;
-    const auto lastBlockBefore = p.lastBlockMsCounter.load();
+    const auto lastBlockBefore = p.lastBlockMsCounter.load ();
     ScopedClocks::advance (10);
     p.processBlockBypassed (b, midi);
 
-    EXPECT_EQ (p.getBus().getSegment()->buses[0].writeCount.load(), count); // nothing published
-    EXPECT_EQ (p.inputLevel.load(), 0.0f);
-    EXPECT_EQ (p.gainReductionDb.load(), 0.0f);
-    EXPECT_NE (p.lastBlockMsCounter.load(), lastBlockBefore);
-    EXPECT_EQ (p.getPresence().lastBlockMs.load(), ScopedClocks::wallNow());
+    EXPECT_EQ (p.getBus ().getSegment ()->buses[0].writeCount.load (), count); // nothing published
+    EXPECT_EQ (p.inputLevel.load (), 0.0f);
+    EXPECT_EQ (p.gainReductionDb.load (), 0.0f);
+    EXPECT_NE (p.lastBlockMsCounter.load (), lastBlockBefore);
+    EXPECT_EQ (p.getPresence ().lastBlockMs.load (), ScopedClocks::wallNow ());
     // The audio is delayed (first 16 samples are the tail of the warm block), not compressed.
     EXPECT_EQ (b.getSample (0, 0), 0.5f);
     EXPECT_EQ (b.getSample (0, 48), 0.25f);
@@ -414,8 +424,8 @@ TEST_F (SendProcessorTest, HostBypassOnlyDelaysAndStampsAndZeroesTheMeters)
 
 TEST_F (SendProcessorTest, GainReductionMeterFollowsTheDelayOnlyWithPreProcess)
 {
-    for (int lookaheadMs : { 0, 100 })
-        for (bool pre : { false, true })
+    for (int lookaheadMs : {0, 100})
+        for (bool pre : {false, true})
         {
             QuorrinSendAudioProcessor p;
             p.adoptLookaheadMs (lookaheadMs, "test");
@@ -423,29 +433,29 @@ TEST_F (SendProcessorTest, GainReductionMeterFollowsTheDelayOnlyWithPreProcess)
             setValue (p, "compEnabled", 1.0f);
             setValue (p, "compThreshold", 100.0f);
             setValue (p, "preProcess", pre ? 1.0f : 0.0f);
-            const int L = p.getDelaySamples();
+            const int L = p.getDelaySamples ();
             ASSERT_EQ (L, lookaheadMs * 48);
 
             for (int block = 1; block <= 12; ++block)
             {
                 auto b = constant (512, 0.5f, 0.5f);
                 run (p, b);
-                const float current = p.getCompressorGainReductionDb();
+                const float current = p.getCompressorGainReductionDb ();
                 if (pre || L == 0)
                 {
                     ASSERT_GT (current, 0.0f); // without preProcess and with a delay it sees silence first
                 }
-                if (L == 0 || ! pre)
+                if (L == 0 || !pre)
                 {
-                    EXPECT_EQ (p.gainReductionDb.load(), current) << block;
+                    EXPECT_EQ (p.gainReductionDb.load (), current) << block;
                 }
                 else if (block * 512 <= L)
                 {
-                    EXPECT_EQ (p.gainReductionDb.load(), 0.0f) << block;
+                    EXPECT_EQ (p.gainReductionDb.load (), 0.0f) << block;
                 }
                 else
                 {
-                    EXPECT_LT (p.gainReductionDb.load(), current) << block;
+                    EXPECT_LT (p.gainReductionDb.load (), current) << block;
                 }
             }
         }
@@ -455,10 +465,10 @@ TEST_F (SendProcessorTest, MonoSendPublishesChannelZeroOnlyAndRunsItsStripOnOneC
 {
     QuorrinSendAudioProcessor p;
     juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    mono.inputBuses.add (juce::AudioChannelSet::mono ());
+    mono.outputBuses.add (juce::AudioChannelSet::mono ());
     ASSERT_TRUE (p.setBusesLayout (mono));
-    ASSERT_EQ (p.getTotalNumInputChannels(), 1);
+    ASSERT_EQ (p.getTotalNumInputChannels (), 1);
     prepare (p, 48000.0, 256);
     setValue (p, "eqEnabled", 1.0f);
     setValue (p, "lowShelfGain", 6.0f);
@@ -471,8 +481,8 @@ TEST_F (SendProcessorTest, MonoSendPublishesChannelZeroOnlyAndRunsItsStripOnOneC
         juce::AudioBuffer<float> b (1, 256);
         juce::FloatVectorOperations::fill (b.getWritePointer (0), (block / 4) % 2 == 0 ? 0.1f : -0.1f, 256);
         run (p, b);
-        published = newest (p, firstRing (p)).peak0.load();
-        EXPECT_EQ (newest (p, firstRing (p)).peak1.load(), 0.0f);
+        published = newest (p, firstRing (p)).peak0.load ();
+        EXPECT_EQ (newest (p, firstRing (p)).peak1.load (), 0.0f);
     }
     EXPECT_NEAR (juce::Decibels::gainToDecibels (published / 0.1f), 6.0f, 1.0f);
 }

@@ -2,8 +2,8 @@
 // prefix it is given, prints its bus row and exits.
 //
 // usage: quorrin_send2_publisher_peer <object-name prefix> <first position> <blocks> <peak>
-#include "QuorrinSendAudioProcessor.h"
 #include "QWSharedMemory.h"
+#include "QuorrinSendAudioProcessor.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace
 class RunningPlayHead : public juce::AudioPlayHead
 {
 public:
-    juce::Optional<PositionInfo> getPosition() const override
+    juce::Optional<PositionInfo> getPosition () const override
     {
         PositionInfo info;
         info.setTimeInSamples (position);
@@ -36,7 +36,7 @@ int main (int argc, char** argv)
     const float peak = (float) std::atof (argv[4]);
 
     QuorrinSendAudioProcessor send;
-    if (! send.getBus().isAttached())
+    if (!send.getBus ().isAttached ())
         return 3;
 
     RunningPlayHead head;
@@ -60,7 +60,7 @@ int main (int argc, char** argv)
     send.setPlayHead (nullptr);
 
     std::printf ("published %d\n", (int) send.apvts.getParameter ("bus")->convertFrom0to1 (
-                                        send.apvts.getParameter ("bus")->getValue()));
+                                       send.apvts.getParameter ("bus")->getValue ()));
     std::fflush (stdout);
     return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QWSharedMemory.h"
-#include "SharedAudioBusManager.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "SharedAudioBusManager.h"
 
 #include "MillisecondCounter.h"
 #include "WallClock.h"
@@ -17,17 +17,18 @@ namespace send_test
 class ScopedObjects
 {
 public:
-    ScopedObjects()
+    ScopedObjects ()
     {
-        static std::atomic<int> counter { 0 };
-        prefix = "s2t" + juce::String ((int) ::getpid()) + "x" + juce::String (counter++) + "_";
+        static std::atomic<int> counter{0};
+        prefix = "s2t" + juce::String ((int) ::getpid ()) + "x" + juce::String (counter++) + "_";
         QWSharedMemory::setNamePrefixForTesting (prefix);
     }
 
-    ~ScopedObjects()
+    ~ScopedObjects ()
     {
-        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8());
-        ::shm_unlink (QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8());
+        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8 ());
+        ::shm_unlink (
+            QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8 ());
         QWSharedMemory::setNamePrefixForTesting ({});
     }
 
@@ -42,11 +43,11 @@ public:
     {
         wall.store (wallStartMs);
         counter.store (counterStart);
-        WallClock::setSourceForTesting ([] { return wall.load(); });
-        MillisecondCounter::setSourceForTesting ([] { return counter.load(); });
+        WallClock::setSourceForTesting ([] { return wall.load (); });
+        MillisecondCounter::setSourceForTesting ([] { return counter.load (); });
     }
 
-    ~ScopedClocks()
+    ~ScopedClocks ()
     {
         WallClock::setSourceForTesting (nullptr);
         MillisecondCounter::setSourceForTesting (nullptr);
@@ -59,19 +60,19 @@ public:
         counter.fetch_add ((std::uint32_t) ms);
     }
 
-    static std::int64_t wallNow() { return wall.load(); }
+    static std::int64_t wallNow () { return wall.load (); }
 
-    static inline std::atomic<std::int64_t> wall { 0 };
-    static inline std::atomic<std::uint32_t> counter { 0 };
+    static inline std::atomic<std::int64_t> wall{0};
+    static inline std::atomic<std::uint32_t> counter{0};
 };
 
 /** A play head at a fixed position in samples (or none). */
 class FixedPlayHead : public juce::AudioPlayHead
 {
 public:
-    juce::Optional<PositionInfo> getPosition() const override
+    juce::Optional<PositionInfo> getPosition () const override
     {
-        if (! hasPosition)
+        if (!hasPosition)
             return {};
         PositionInfo info;
         info.setTimeInSamples (position);
@@ -92,7 +93,7 @@ inline void setValue (QuorrinSendAudioProcessor& p, const char* id, float value)
 inline float getValue (QuorrinSendAudioProcessor& p, const char* id)
 {
     auto* param = p.apvts.getParameter (id);
-    return param->convertFrom0to1 (param->getValue());
+    return param->convertFrom0to1 (param->getValue ());
 }
 } // namespace send_test
 

@@ -1,6 +1,6 @@
 // A Send in another process publishes; a Receiver here hears it within its window.
-#include "QuorrinReceiverAudioProcessor.h"
 #include "QWSharedMemory.h"
+#include "QuorrinReceiverAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace
 class FixedPlayHead : public juce::AudioPlayHead
 {
 public:
-    juce::Optional<PositionInfo> getPosition() const override
+    juce::Optional<PositionInfo> getPosition () const override
     {
         PositionInfo info;
         info.setTimeInSamples (position);
@@ -24,17 +24,17 @@ public:
 
 struct PeerObjects
 {
-    PeerObjects()
+    PeerObjects ()
     {
-        prefix = "s2p" + juce::String ((int) ::getpid()) + "_";
+        prefix = "s2p" + juce::String ((int) ::getpid ()) + "_";
         QWSharedMemory::setNamePrefixForTesting (prefix);
     }
 
-    ~PeerObjects()
+    ~PeerObjects ()
     {
-        for (const char* name : { "SharedAudioBus_v8", "tvelmar3_BusAssignment", "tvelmar3_RecAssignment",
-                                  "tvelmar3_ParamSyncII_v2" })
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
+        for (const char* name : {"SharedAudioBus_v8", "tvelmar3_BusAssignment", "tvelmar3_RecAssignment",
+                                 "tvelmar3_ParamSyncII_v2"})
+            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
         QWSharedMemory::setNamePrefixForTesting ({});
     }
 
@@ -50,7 +50,7 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
     // The Receiver attaches, prepares and reads once before the Send publishes, so the Send's
     // records lie above its baselines.
     QuorrinReceiverAudioProcessor receiver;
-    ASSERT_TRUE (receiver.getBus().isAttached());
+    ASSERT_TRUE (receiver.getBus ().isAttached ());
     FixedPlayHead head;
     receiver.setPlayHead (&head);
     receiver.setRateAndBufferSizeDetails (48000.0, 512);
@@ -60,10 +60,10 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
     juce::MidiBuffer midi;
     auto readAt = [&] (std::int64_t position)
     {
-        music.clear();
+        music.clear ();
         head.position = position;
         receiver.processBlock (music, midi);
-        return receiver.getLastReadReport();
+        return receiver.getLastReadReport ();
     };
 
     // The first block settles the Receiver's column; records from before it are ignored.
@@ -72,24 +72,24 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
     constexpr std::int64_t first = 480000;
     constexpr int blocks = 20;
     juce::ChildProcess send;
-    ASSERT_TRUE (send.start (juce::StringArray { QUORRIN_SEND2_PEER_PATH, objects.prefix, juce::String (first),
-                                                 juce::String (blocks), "0.5" },
+    ASSERT_TRUE (send.start (juce::StringArray{QUORRIN_SEND2_PEER_PATH, objects.prefix, juce::String (first),
+                                               juce::String (blocks), "0.5"},
                              juce::ChildProcess::wantStdOut));
-    const auto output = send.readAllProcessOutput(); // returns when the peer has exited
+    const auto output = send.readAllProcessOutput (); // returns when the peer has exited
     ASSERT_TRUE (send.waitForProcessToFinish (30000));
-    ASSERT_EQ (send.getExitCode(), 0u) << output;
-    ASSERT_EQ (output.trim(), "published 0");
+    ASSERT_EQ (send.getExitCode (), 0u) << output;
+    ASSERT_EQ (output.trim (), "published 0");
 
     // Far ahead of every record: nothing in the window.
     const auto away = readAt (first + blocks * 512 + 100000);
     EXPECT_EQ (away.hitMask, 0);
-    EXPECT_EQ (receiver.sidechainLevel.load(), 0.0f);
+    EXPECT_EQ (receiver.sidechainLevel.load (), 0.0f);
 
     // At the Send's last block: ring 0 (Send row 0, Receiver column 0) delivers its peak.
     const auto near = readAt (first + (blocks - 1) * 512);
     EXPECT_EQ (near.hitMask & 1, 1);
     EXPECT_EQ (near.hitMask & ~1, 0);
-    EXPECT_EQ (receiver.sidechainLevel.load(), 0.5f);
+    EXPECT_EQ (receiver.sidechainLevel.load (), 0.5f);
 
     // The records carry the Send's positions: the window (half width 768 for 512-sample
     // blocks) just reaches the first record from 768 samples before it, not from 769.

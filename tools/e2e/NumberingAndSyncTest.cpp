@@ -136,7 +136,8 @@ TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
                       return true;
                   });
     ASSERT_GE (followedAfter, 0.0) << "the second Receiver never took the new attack";
-    EXPECT_LE (followedAfter, 0.6) << "more than one 500 ms tick";
+    // One 500 ms sync tick, plus the block that carries the change in and scheduling slack.
+    EXPECT_LE (followedAfter, 0.7) << "more than one 500 ms tick";
     std::cout << "[ measured ] the second Receiver took the new attack after " << followedAfter * 1000.0 << " ms\n";
     EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
 

@@ -19,8 +19,8 @@ void CarveBiquad::process (const Coefficients& c, float* data, int n) noexcept
     storeState (z1, z2);
 }
 
-void CarveBiquad::processPair (const Coefficients& c, CarveBiquad& first, float* x, CarveBiquad& second, float* y,
-                               int n) noexcept
+void CarveBiquad::processPair (const Coefficients& c, CarveBiquad& first, float* x, CarveBiquad& second,
+                               float* y, int n) noexcept
 {
     const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     float p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;

@@ -41,12 +41,12 @@ float CarveFrequencyRange::toNormalised (float start, float end, float hertz) no
 float CarveFrequencyRange::snap (float start, float end, float hertz) noexcept
 {
     const float v = juce::jlimit (start, end, hertz);
-    const float step = v < 100.0f ? 1.0f
-                     : v < 500.0f ? 5.0f
-                     : v < 1000.0f ? 10.0f
-                     : v < 5000.0f ? 25.0f
-                     : v < 10000.0f ? 50.0f
-                                    : 100.0f;
+    const float step = v < 100.0f     ? 1.0f
+                       : v < 500.0f   ? 5.0f
+                       : v < 1000.0f  ? 10.0f
+                       : v < 5000.0f  ? 25.0f
+                       : v < 10000.0f ? 50.0f
+                                      : 100.0f;
     return juce::jlimit (start, end, std::round (v / step) * step);
 }
 

@@ -51,7 +51,8 @@ void DuckingProcessor::prepare (double sampleRate, int maximumBlockSize, const S
 void DuckingProcessor::updateCoefficients (const Settings& settings) noexcept
 {
     fullScaleGainDb = -settings.amountDb;
-    thresholdLinear = settings.thresholdDb > -100.0f ? (float) std::pow (10.0, settings.thresholdDb * 0.05) : 0.0f;
+    thresholdLinear =
+        settings.thresholdDb > -100.0f ? (float) std::pow (10.0, settings.thresholdDb * 0.05) : 0.0f;
 
     attackSeconds = std::max (0.0f, settings.attackMs * 0.001f);
     releaseSeconds = std::max (0.0f, (settings.releaseMs / kReleaseDivisor) * 0.001f);
@@ -106,7 +107,8 @@ void DuckingProcessor::computeCarveCoefficients (float depthDb) noexcept
     const double a0 = 1.0 + alpha / a, a1 = -2.0 * cosW, a2 = 1.0 - alpha / a;
 
     // Rewritten in place: both filters share this one set.
-    carveCoefficients = { (float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0), (float) (a2 / a0) };
+    carveCoefficients = {(float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0),
+                         (float) (a2 / a0)};
 }
 
 bool DuckingProcessor::renderEnvelope (int n) noexcept
@@ -199,7 +201,8 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
         releasing = newTarget == 0.0f;
         target = newTarget;
         rampStart = rampValue;
-        rampLength = std::max (1.0, (double) std::abs (target - rampValue) * (releasing ? releaseRate : attackRate));
+        rampLength =
+            std::max (1.0, (double) std::abs (target - rampValue) * (releasing ? releaseRate : attackRate));
         rampPos = 0.0;
     }
 

@@ -57,9 +57,9 @@ public:
     void process (float level, juce::AudioBuffer<float>& buffer) noexcept;
 
     /** "amount" times the block's largest envelope value. */
-    std::atomic<float> gainReductionDb { 0.0f };
+    std::atomic<float> gainReductionDb {0.0f};
     /** "carve_depth" times the block's largest envelope value; 0 while the carve is off. */
-    std::atomic<float> carveReductionDb { 0.0f };
+    std::atomic<float> carveReductionDb {0.0f};
 
     // Read access for meters and tests.
     double getAttackRate() const noexcept { return attackRate; }

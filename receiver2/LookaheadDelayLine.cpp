@@ -16,7 +16,7 @@ void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChann
         return;
 
     const int n = buffer.getNumSamples();
-    const int channels = std::min ({ numChannels, buffer.getNumChannels(), kMaxChannels });
+    const int channels = std::min ({numChannels, buffer.getNumChannels(), kMaxChannels});
 
     for (int ch = 0; ch < channels; ++ch)
     {

@@ -25,7 +25,7 @@ public:
     void release();
 
 private:
-    juce::AudioBuffer<float> delayBuffer { kMaxChannels, 1 };
+    juce::AudioBuffer<float> delayBuffer {kMaxChannels, 1};
     int delaySamples = 0;
     int delayWritePos = 0;
 };

@@ -7,8 +7,8 @@ namespace
 /** a <= b + 500, without overflowing on times another process may have scribbled. */
 bool startsNoLaterThanOverlapAfter (std::int64_t a, std::int64_t b) noexcept
 {
-    return b > std::numeric_limits<std::int64_t>::max() - LookaheadSyncVerdict::kOverlapMs
-        || a <= b + LookaheadSyncVerdict::kOverlapMs;
+    return b > std::numeric_limits<std::int64_t>::max() - LookaheadSyncVerdict::kOverlapMs ||
+           a <= b + LookaheadSyncVerdict::kOverlapMs;
 }
 } // namespace
 
@@ -34,14 +34,14 @@ bool LookaheadSyncVerdict::sendsInSync (const LookaheadPresence& presence, std::
             continue;
 
         const auto& entry = table[i];
-        if (entry.instanceId.load (std::memory_order_relaxed) == 0
-            || entry.kind.load (std::memory_order_relaxed) != PresenceEntry::kSend)
+        if (entry.instanceId.load (std::memory_order_relaxed) == 0 ||
+            entry.kind.load (std::memory_order_relaxed) != PresenceEntry::kSend)
             continue;
 
         const std::int64_t runStart = entry.runStartMs.load (std::memory_order_relaxed);
         const std::int64_t lastBlock = entry.lastBlockMs.load (std::memory_order_relaxed);
-        if (runStart == 0 || ! startsNoLaterThanOverlapAfter (runStart, ownLastBlock)
-            || ! startsNoLaterThanOverlapAfter (ownRunStart, lastBlock))
+        if (runStart == 0 || ! startsNoLaterThanOverlapAfter (runStart, ownLastBlock) ||
+            ! startsNoLaterThanOverlapAfter (ownRunStart, lastBlock))
             continue;
 
         anyCounted = true;

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-std::atomic<MillisecondCounter::Source> MillisecondCounter::source { nullptr };
+std::atomic<MillisecondCounter::Source> MillisecondCounter::source {nullptr};
 
 std::uint32_t MillisecondCounter::now() noexcept
 {

@@ -303,8 +303,7 @@ juce::ValueTree QuorrinReceiverAudioProcessor::completeRestoredTree (juce::Value
     for (int i = restored.getNumChildren(); --i >= 0;)
     {
         const auto child = restored.getChild (i);
-        if (child.hasProperty (valueKey)
-            && ! std::isfinite ((float) (double) child.getProperty (valueKey)))
+        if (child.hasProperty (valueKey) && ! std::isfinite ((float) (double) child.getProperty (valueKey)))
             restored.removeChild (i, nullptr);
     }
 

@@ -83,13 +83,19 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
     /** Millisecond counter at the last audio block (1 if it read 0); 0 before the first. */
-    std::atomic<std::uint32_t> lastBlockMsCounter { 0 };
+    std::atomic<std::uint32_t> lastBlockMsCounter {0};
     /** Held voice level for the sidechain meter. */
-    std::atomic<float> sidechainLevel { 0.0f };
-    std::atomic<bool> coefficientsDirty { false };
+    std::atomic<float> sidechainLevel {0.0f};
+    std::atomic<bool> coefficientsDirty {false};
 
-    float getGainReductionDb() const noexcept { return ducking.gainReductionDb.load (std::memory_order_relaxed); }
-    float getCarveReductionDb() const noexcept { return ducking.carveReductionDb.load (std::memory_order_relaxed); }
+    float getGainReductionDb() const noexcept
+    {
+        return ducking.gainReductionDb.load (std::memory_order_relaxed);
+    }
+    float getCarveReductionDb() const noexcept
+    {
+        return ducking.carveReductionDb.load (std::memory_order_relaxed);
+    }
     bool isSyncJoined() const noexcept { return sync.isJoined(); }
 
     // Read access for the editor and tests.
@@ -124,8 +130,8 @@ private:
     DuckingProcessor ducking;
     LookaheadDelayLine delayLine;
     LookaheadPresence presence;
-    BusAssignmentManager numbering { kAssignmentObjectName };
-    ParametersSyncManager sync { apvts, ParametersSyncManager::receiverII() };
+    BusAssignmentManager numbering {kAssignmentObjectName};
+    ParametersSyncManager sync {apvts, ParametersSyncManager::receiverII()};
     BusColumnReader columnReader;
 
     juce::RangedAudioParameter* attackParam = nullptr;

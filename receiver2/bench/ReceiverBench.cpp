@@ -46,7 +46,8 @@ enum class Case
 /** A Receiver and a Send side in objects of the benchmark's own, removed at the end. */
 struct Bench
 {
-    Bench (Case c, int blockSize) : n (blockSize)
+    Bench (Case c, int blockSize)
+        : n (blockSize)
     {
         QWSharedMemory::setNamePrefixForTesting ("r2bench" + juce::String ((int) ::getpid()) + "_");
         processor = std::make_unique<QuorrinReceiverAudioProcessor>();
@@ -66,8 +67,9 @@ struct Bench
     {
         processor.reset();
         send.reset();
-        for (const char* name : { SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-                                  "tvelmar3_ParamSyncII_v2" })
+        for (const char* name :
+             {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
+              "tvelmar3_ParamSyncII_v2"})
             ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
         QWSharedMemory::setNamePrefixForTesting ({});
     }
@@ -122,14 +124,22 @@ void runCase (benchmark::State& state, Case c)
         }
     }
 
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) n * 1.0e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate
-                                                             | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] = benchmark::Counter (
+        (double) n * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ProcessBlock_Settled (benchmark::State& state) { runCase (state, Case::settled); }
-void BM_ProcessBlock_Attack (benchmark::State& state) { runCase (state, Case::attack); }
-void BM_ProcessBlock_CarveOff (benchmark::State& state) { runCase (state, Case::carveOff); }
+void BM_ProcessBlock_Settled (benchmark::State& state)
+{
+    runCase (state, Case::settled);
+}
+void BM_ProcessBlock_Attack (benchmark::State& state)
+{
+    runCase (state, Case::attack);
+}
+void BM_ProcessBlock_CarveOff (benchmark::State& state)
+{
+    runCase (state, Case::carveOff);
+}
 } // namespace
 
 BENCHMARK (BM_ProcessBlock_Settled)->Arg (512)->Arg (64);

@@ -11,8 +11,8 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
+std::atomic<bool> counting {false};
+std::atomic<long> allocations {0};
 
 void* countedAlloc (std::size_t size)
 {
@@ -34,26 +34,76 @@ void* countedAlignedAlloc (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-void* operator new (std::size_t size) { return countedAlloc (size); }
-void* operator new[] (std::size_t size) { return countedAlloc (size); }
+void* operator new (std::size_t size)
+{
+    return countedAlloc (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return countedAlloc (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAlloc (size); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAlloc (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAlloc (size); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAlloc (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return countedAlignedAlloc (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return countedAlignedAlloc (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return countedAlignedAlloc (size, a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return countedAlignedAlloc (size, a);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 
 using namespace receiver2_test;
 
@@ -62,7 +112,11 @@ namespace
 /** Counts allocations made while it lives. */
 struct AllocationCounter
 {
-    AllocationCounter() { allocations = 0; counting = true; }
+    AllocationCounter()
+    {
+        allocations = 0;
+        counting = true;
+    }
     ~AllocationCounter() { counting = false; }
     long count() const { return allocations.load(); }
 };
@@ -96,17 +150,17 @@ TEST (AudioThreadAllocation, ProcessingAllocatesNothingAfterPrepare)
     {
         const int n = b % 3 == 0 ? 64 : (b % 3 == 1 ? 512 : 17);
         if (b == 50)
-            setReal (p, "amount", 25);     // coefficients recomputed on the audio thread
+            setReal (p, "amount", 25); // coefficients recomputed on the audio thread
         if (b == 80)
-            setReal (p, "receiver", 1);    // a column change
+            setReal (p, "receiver", 1); // a column change
         if (b == 120)
             setReal (p, "bypass", 1);
         if (b == 140)
             setReal (p, "bypass", 0);
         if (b == 160)
-            r.playHead.known = false;      // fallback reads
+            r.playHead.known = false; // fallback reads
         send.publish (r.playHead.position, n, b % 20 < 10 ? 0.5f : 0.0f, 0.1f, b % 4);
-        r.block (n, 0.3f, b % 37 == 36);  // now and then processBlockBypassed
+        r.block (n, 0.3f, b % 37 == 36); // now and then processBlockBypassed
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_GT (p.getDucking().getSmoothedValue(), 0.0f) << "the run did duck";

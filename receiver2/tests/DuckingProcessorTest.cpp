@@ -34,8 +34,10 @@ void run (DuckingProcessor& ducking, float level, int samples, int channels = 2)
 /** The Bezier release curve at x, solved independently of the table (Newton on x(t)). */
 double referenceRelease (double x)
 {
-    auto bx = [] (double t) { return 3 * (1 - t) * (1 - t) * t * 0.24 + 3 * (1 - t) * t * t * 0.35 + t * t * t; };
-    auto by = [] (double t) { return 3 * (1 - t) * (1 - t) * t * 0.23 + 3 * (1 - t) * t * t * 1.0 + t * t * t; };
+    auto bx = [] (double t)
+    { return 3 * (1 - t) * (1 - t) * t * 0.24 + 3 * (1 - t) * t * t * 0.35 + t * t * t; };
+    auto by = [] (double t)
+    { return 3 * (1 - t) * (1 - t) * t * 0.23 + 3 * (1 - t) * t * t * 1.0 + t * t * t; };
     double lo = 0, hi = 1;
     for (int i = 0; i < 200; ++i)
     {
@@ -52,8 +54,8 @@ std::array<double, 5> cookbookPeak (double sampleRate, double f0, double q, doub
     const double w0 = 2.0 * M_PI * f0 / sampleRate;
     const double alpha = std::sin (w0) / (2.0 * q);
     const double a0 = 1.0 + alpha / a;
-    return { (1.0 + alpha * a) / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha * a) / a0, -2.0 * std::cos (w0) / a0,
-             (1.0 - alpha / a) / a0 };
+    return {(1.0 + alpha * a) / a0, -2.0 * std::cos (w0) / a0, (1.0 - alpha * a) / a0,
+            -2.0 * std::cos (w0) / a0, (1.0 - alpha / a) / a0};
 }
 } // namespace
 
@@ -81,7 +83,8 @@ TEST_P (AttackCurve, FullRampLastsTheCurveLengthAndFollowsARaisedCosine)
     const int half = (int) (length / 2);
     run (ducking, 0.02f, half);
     EXPECT_EQ (ducking.getTarget(), 1.0f);
-    EXPECT_NEAR (ducking.getRampValue(), EnvelopeShapes::attackShape (half / ducking.getRampLength()), 1.0e-6);
+    EXPECT_NEAR (ducking.getRampValue(), EnvelopeShapes::attackShape (half / ducking.getRampLength()),
+                 1.0e-6);
     EXPECT_NEAR (ducking.getRampValue(), 0.5f, 2.0e-3f);
     EXPECT_LT (ducking.getSmoothedValue(), ducking.getRampValue()); // the 5 ms smoother trails
 
@@ -92,12 +95,12 @@ TEST_P (AttackCurve, FullRampLastsTheCurveLengthAndFollowsARaisedCosine)
 }
 
 INSTANTIATE_TEST_SUITE_P (Lengths, AttackCurve,
-                          ::testing::Values (AttackRow { 5.0f, 29.2056075 }, AttackRow { 70.0f, 408.8785 },
-                                             AttackRow { 140.0f, 627.7099388 }, AttackRow { 1000.0f, 1000.0 }));
+                          ::testing::Values (AttackRow {5.0f, 29.2056075}, AttackRow {70.0f, 408.8785},
+                                             AttackRow {140.0f, 627.7099388}, AttackRow {1000.0f, 1000.0}));
 
 TEST (AttackCurveShape, PiecesJoinWithoutAJump)
 {
-    for (double ms : { 70.0, 140.0 })
+    for (double ms : {70.0, 140.0})
     {
         const double below = EnvelopeShapes::attackRampSeconds (ms * (1.0 - 1.0e-9));
         const double above = EnvelopeShapes::attackRampSeconds (ms * (1.0 + 1.0e-9));
@@ -112,7 +115,7 @@ TEST (ReleaseCurve, TableMatchesTheBezierAndEndsOnTheTarget)
     const auto curve = EnvelopeShapes::makeReleaseCurve();
     EXPECT_NEAR (curve[0], 0.0f, 1.0e-9f);
     EXPECT_EQ (curve[1024], 1.0f);
-    for (int k : { 1, 100, 256, 512, 700, 1000, 1023 })
+    for (int k : {1, 100, 256, 512, 700, 1000, 1023})
         EXPECT_NEAR (curve[(size_t) k], referenceRelease (k / 1024.0), 1.0e-6) << k;
     for (int k = 1; k <= 1024; ++k)
         ASSERT_GE (curve[(size_t) k], curve[(size_t) k - 1]) << k;
@@ -140,8 +143,8 @@ TEST (ReleaseRamp, FullReleaseFollowsTheCurveOverItsLength)
     const int half = (int) std::lround (ducking.getRampLength() / 2);
     run (ducking, 0.0f, half - 1);
     const auto& curve = ducking.getReleaseCurve();
-    EXPECT_NEAR (ducking.getRampValue(), 1.0f - EnvelopeShapes::releaseShape (curve, half / ducking.getRampLength()),
-                 1.0e-6f);
+    EXPECT_NEAR (ducking.getRampValue(),
+                 1.0f - EnvelopeShapes::releaseShape (curve, half / ducking.getRampLength()), 1.0e-6f);
     run (ducking, 0.0f, (int) std::ceil (ducking.getRampLength()) - half);
     EXPECT_EQ (ducking.getRampValue(), 0.0f);
 }
@@ -159,8 +162,9 @@ TEST (RampRestart, AnInterruptedRampRestartsFromWhereItStandsWithAProportionalLe
     run (ducking, 0.0f, 1);
     EXPECT_TRUE (ducking.isReleasing());
     EXPECT_NEAR (ducking.getRampLength(), midAttack * ducking.getReleaseRate(), 1.0e-3);
-    EXPECT_NEAR (ducking.getRampValue(), midAttack - midAttack * EnvelopeShapes::releaseShape (
-                                                                     ducking.getReleaseCurve(), 1.0 / ducking.getRampLength()),
+    EXPECT_NEAR (ducking.getRampValue(),
+                 midAttack - midAttack * EnvelopeShapes::releaseShape (ducking.getReleaseCurve(),
+                                                                       1.0 / ducking.getRampLength()),
                  1.0e-6f);
 
     run (ducking, 0.0f, 3000);
@@ -208,7 +212,7 @@ TEST (Threshold, LinearThresholdAndNonNumbers)
 
 TEST (GainLaw, FastFactorStaysWithinFloatRoundingOfThePowerOfTen)
 {
-    for (float amount : { 0.0f, 0.1f, 6.0f, 15.0f, 40.0f, 99.0f, 150.0f })
+    for (float amount : {0.0f, 0.1f, 6.0f, 15.0f, 40.0f, 99.0f, 150.0f})
         for (int k = 0; k <= 200; ++k)
         {
             const float e = (float) k / 200.0f;
@@ -260,8 +264,8 @@ TEST_P (GainAndReadouts, FullEnvelopeLowersByAmountAndReadoutsFollowTheEnvelopeP
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, GainAndReadouts,
-                          ::testing::Values (GainRow { 15.0f, false, 12.0f }, GainRow { 0.0f, false, 12.0f },
-                                             GainRow { 40.0f, true, 12.0f }, GainRow { 15.0f, true, 36.0f }));
+                          ::testing::Values (GainRow {15.0f, false, 12.0f}, GainRow {0.0f, false, 12.0f},
+                                             GainRow {40.0f, true, 12.0f}, GainRow {15.0f, true, 36.0f}));
 
 TEST (GainAndReadoutsSteps, AmountZeroStillMovesTheEnvelope)
 {
@@ -307,13 +311,14 @@ TEST_P (CarveCoefficients, MatchTheCookbookPeakingDesignAtTheEnvelopeDepth)
         EXPECT_NEAR (c[(size_t) i], expected[(size_t) i], 2.0e-5) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Rows, CarveCoefficients,
-    ::testing::Values (CarveRow { 48000, 1000, 12, 0.7f, 1000, 0.7 }, CarveRow { 44100, 5000, 36, 5.0f, 5000, 5.0 },
-                       CarveRow { 48000, 30000, 12, 0.7f, 21600, 0.7 }, // centre clamped to 0.45 fs
-                       CarveRow { 48000, 10, 12, 0.7f, 20, 0.7 },       // raised to 20 Hz
-                       CarveRow { 48000, 2000, 12, 0.01f, 2000, 0.05 }, // Q floor
-                       CarveRow { 96000, 2000, 0, 0.7f, 2000, 0.7 }));  // depth 0: unity
+INSTANTIATE_TEST_SUITE_P (Rows, CarveCoefficients,
+                          ::testing::Values (CarveRow {48000, 1000, 12, 0.7f, 1000, 0.7},
+                                             CarveRow {44100, 5000, 36, 5.0f, 5000, 5.0},
+                                             CarveRow {48000, 30000, 12, 0.7f, 21600,
+                                                       0.7}, // centre clamped to 0.45 fs
+                                             CarveRow {48000, 10, 12, 0.7f, 20, 0.7},       // raised to 20 Hz
+                                             CarveRow {48000, 2000, 12, 0.01f, 2000, 0.05}, // Q floor
+                                             CarveRow {96000, 2000, 0, 0.7f, 2000, 0.7}));  // depth 0: unity
 
 TEST (Carve, CutsASineAtTheCentreByTheDepthOnBothChannelsAndStopsCleanly)
 {
@@ -328,7 +333,7 @@ TEST (Carve, CutsASineAtTheCentreByTheDepthOnBothChannelsAndStopsCleanly)
 
     juce::AudioBuffer<float> block (2, 480);
     double phase = 0;
-    float peak[2] = { 0, 0 };
+    float peak[2] = {0, 0};
     for (int b = 0; b < 200; ++b)
     {
         for (int i = 0; i < 480; ++i, phase += 2 * M_PI * 1000 / kRate)
@@ -436,12 +441,16 @@ namespace
 struct ReferenceEnvelope
 {
     explicit ReferenceEnvelope (const DuckingProcessor& d)
-        : curve (EnvelopeShapes::makeReleaseCurve()), attackRate (d.getAttackRate()), releaseRate (d.getReleaseRate()),
-          coeff (d.getSmoothingCoeff()), threshold (d.getThresholdLinear())
+        : curve (EnvelopeShapes::makeReleaseCurve())
+        , attackRate (d.getAttackRate())
+        , releaseRate (d.getReleaseRate())
+        , coeff (d.getSmoothingCoeff())
+        , threshold (d.getThresholdLinear())
     {
     }
 
-    void process (float level, float fullScaleDb, juce::AudioBuffer<float>& buffer, std::vector<float>& envOut)
+    void process (float level, float fullScaleDb, juce::AudioBuffer<float>& buffer,
+                  std::vector<float>& envOut)
     {
         const float t = level > threshold ? 1.0f : 0.0f;
         if (t != target)
@@ -449,7 +458,8 @@ struct ReferenceEnvelope
             releasing = t == 0.0f;
             target = t;
             rampStart = rampValue;
-            rampLength = std::max (1.0, (double) std::abs (target - rampValue) * (releasing ? releaseRate : attackRate));
+            rampLength = std::max (1.0, (double) std::abs (target - rampValue) *
+                                            (releasing ? releaseRate : attackRate));
             rampPos = 0.0;
         }
         envOut.clear();
@@ -480,7 +490,9 @@ struct ReferenceEnvelope
             envOut.push_back (smoothed);
             const float gainDb = fullScaleDb * smoothed;
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                buffer.setSample (ch, i, buffer.getSample (ch, i) * (gainDb <= -100.0f ? 0.0f : (float) std::pow (10.0, gainDb * 0.05)));
+                buffer.setSample (ch, i,
+                                  buffer.getSample (ch, i) *
+                                      (gainDb <= -100.0f ? 0.0f : (float) std::pow (10.0, gainDb * 0.05)));
         }
     }
 
@@ -495,7 +507,7 @@ struct ReferenceEnvelope
 
 TEST (Envelope, FastFormStaysWithinFloatRoundingOfTheWrittenOutForm)
 {
-    for (float attackMs : { 5.0f, 70.0f, 1000.0f })
+    for (float attackMs : {5.0f, 70.0f, 1000.0f})
     {
         auto s = settingsWith (attackMs, 400.0f);
         s.amountDb = 40.0f;
@@ -504,11 +516,11 @@ TEST (Envelope, FastFormStaysWithinFloatRoundingOfTheWrittenOutForm)
         ReferenceEnvelope reference (ducking);
 
         // Attack, interrupted, release, interrupted, attack to the end, settle, release to the end.
-        const std::pair<float, int> script[] = { { 1, 3000 }, { 0, 5000 }, { 1, 20000 }, { 1, 60000 },
-                                                 { 0, 30000 }, { 1, 700 }, { 0, 100000 } };
+        const std::pair<float, int> script[] = {{1, 3000},  {0, 5000}, {1, 20000}, {1, 60000},
+                                                {0, 30000}, {1, 700},  {0, 100000}};
         std::vector<float> refEnv;
         float worstEnv = 0, worstGain = 0;
-        int sizes[] = { 512, 64, 17, 333, 1 };
+        int sizes[] = {512, 64, 17, 333, 1};
         int sizeIndex = 0;
         for (auto [level, samples] : script)
             while (samples > 0)
@@ -528,7 +540,8 @@ TEST (Envelope, FastFormStaysWithinFloatRoundingOfTheWrittenOutForm)
                     for (int ch = 0; ch < 2; ++ch)
                     {
                         const float expected = slow.getSample (ch, i);
-                        worstGain = std::max (worstGain, std::abs (fast.getSample (ch, i) - expected) / expected);
+                        worstGain =
+                            std::max (worstGain, std::abs (fast.getSample (ch, i) - expected) / expected);
                     }
                 }
             }

@@ -42,7 +42,8 @@ TEST_P (DelayLine, EveryDelayedChannelIsTheInputExactlyLSamplesLate)
                 {
                     const std::int64_t t = t0 + i;
                     const bool delayed = ch < std::min (row.delayedChannels, 2);
-                    const float expected = ! delayed ? input (ch, t) : (t < row.delay ? 0.0f : input (ch, t - row.delay));
+                    const float expected =
+                        ! delayed ? input (ch, t) : (t < row.delay ? 0.0f : input (ch, t - row.delay));
                     ASSERT_EQ (block.getSample (ch, i), expected) << "ch " << ch << " t " << t;
                 }
             t0 += n;
@@ -52,13 +53,13 @@ TEST_P (DelayLine, EveryDelayedChannelIsTheInputExactlyLSamplesLate)
 
 INSTANTIATE_TEST_SUITE_P (
     Rows, DelayLine,
-    ::testing::Values (DelayRow { 0, { 64, 7 }, 2, 2 },               // no delay: untouched
-                       DelayRow { 1, { 64, 1, 3 }, 2, 2 },            // one sample
-                       DelayRow { 7, { 3, 64, 8, 7, 1 }, 2, 2 },      // blocks around the ring length
-                       DelayRow { 4800, { 512, 64, 4801, 9999 }, 2, 2 }, // large, and blocks longer than the ring
-                       DelayRow { 5, { 64, 13 }, 1, 1 },              // mono
-                       DelayRow { 5, { 64 }, 2, 1 },                  // mono input in a stereo buffer
-                       DelayRow { 5, { 64, 17 }, 3, 3 }));           // only the first two channels are delayed
+    ::testing::Values (DelayRow {0, {64, 7}, 2, 2},                  // no delay: untouched
+                       DelayRow {1, {64, 1, 3}, 2, 2},               // one sample
+                       DelayRow {7, {3, 64, 8, 7, 1}, 2, 2},         // blocks around the ring length
+                       DelayRow {4800, {512, 64, 4801, 9999}, 2, 2}, // large, and blocks longer than the ring
+                       DelayRow {5, {64, 13}, 1, 1},                 // mono
+                       DelayRow {5, {64}, 2, 1},                     // mono input in a stereo buffer
+                       DelayRow {5, {64, 17}, 3, 3})); // only the first two channels are delayed
 
 TEST (DelayLine, PrepareClearsTheRingAndRestartsTheIndex)
 {
@@ -87,9 +88,9 @@ TEST (LookaheadChoices, DelayLengthIsCappedAt240BlocksAndNeverNegative)
         int maxBlock;
         int expected;
     } rows[] = {
-        { 100, 48000, 512, 4800 }, { 100, 48000, 16, 3840 }, { 1000, 48000, 0, 240 }, { 1000, 48000, 1, 240 },
-        { 1000, 48000, -5, 240 },  { 0, 48000, 512, 0 },     { 50, 44100, 512, 2205 }, { 1000, 96000, 512, 96000 },
-        { 200, -48000, 512, 0 },   { 500, 0, 512, 0 },
+        {100, 48000, 512, 4800}, {100, 48000, 16, 3840}, {1000, 48000, 0, 240},  {1000, 48000, 1, 240},
+        {1000, 48000, -5, 240},  {0, 48000, 512, 0},     {50, 44100, 512, 2205}, {1000, 96000, 512, 96000},
+        {200, -48000, 512, 0},   {500, 0, 512, 0},
     };
     for (const auto& r : rows)
         EXPECT_EQ (LookaheadChoices::delaySamplesFor (r.ms, r.rate, r.maxBlock), r.expected)
@@ -108,13 +109,20 @@ TEST (LookaheadChoices, AnnouncedLatencyIsUncappedWithA48kFallback)
 TEST (LookaheadChoices, IndexIsRoundedAndClamped)
 {
     const std::pair<float, int> rows[] = {
-        { 0.0f, 0 }, { 2.4f, 2 }, { 2.6f, 3 }, { 5.0f, 5 }, { 7.0f, 5 }, { -3.0f, 0 },
-        { 1.0e9f, 5 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), 0 },
+        {0.0f, 0},
+        {2.4f, 2},
+        {2.6f, 3},
+        {5.0f, 5},
+        {7.0f, 5},
+        {-3.0f, 0},
+        {1.0e9f, 5},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 0},
     };
     for (auto [value, index] : rows)
         EXPECT_EQ (LookaheadChoices::indexForValue (value), index) << value;
 
-    const int table[] = { 0, 50, 100, 200, 500, 1000 };
+    const int table[] = {0, 50, 100, 200, 500, 1000};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ (LookaheadChoices::msForIndex (i), table[i]);
     EXPECT_EQ (LookaheadChoices::msForIndex (9), 1000);

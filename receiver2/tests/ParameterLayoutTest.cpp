@@ -11,7 +11,10 @@ namespace
 class LayoutHost : public juce::AudioProcessor
 {
 public:
-    LayoutHost() : tree (*this, nullptr, "Parameters", ReceiverParameterLayout::create()) {}
+    LayoutHost()
+        : tree (*this, nullptr, "Parameters", ReceiverParameterLayout::create())
+    {
+    }
 
     const juce::String getName() const override { return "host"; }
     void prepareToPlay (double, int) override {}
@@ -50,19 +53,19 @@ struct ParameterRow
 
 // Choices and switches are listed by their index range; skew 1 and interval 1 there.
 const ParameterRow kRows[] = {
-    { "receiver", "Receive ", 0, 3, 1, 1, 0 },
-    { "sync_enabled", "Sync Parameters", 0, 1, 1, 1, 0 },
-    { "attack", "Attack", 5, 1000, 1, 0.5f, 70 },
-    { "release", "Release", 50, 2000, 1, 0.5f, 400 },
-    { "amount", "Amount", 0, 40, 0.1f, 0.5f, 15 },
-    { "threshold", "Threshold", -50, 0, 1, 1.2f, -35 },
-    { "bypass", "Bypass", 0, 1, 1, 1, 0 },
-    { "lookahead", "Lookahead", 0, 5, 1, 1, 0 },
-    { "eq_carve", "EQ Carve", 0, 1, 1, 1, 0 },
-    { "meter_source", "Meter Source", 0, 1, 1, 1, 0 },
-    { "carve_freq", "Carve Frequency", 20, 20000, 0, 1, 2000 },
-    { "carve_depth", "Carve Depth", 0, 36, 0.1f, 0.6309297680854797f, 12 },
-    { "carve_width", "Carve Width", 0.3f, 5.0f, 0.01f, 0.3640024960041046f, 0.7f },
+    {"receiver", "Receive ", 0, 3, 1, 1, 0},
+    {"sync_enabled", "Sync Parameters", 0, 1, 1, 1, 0},
+    {"attack", "Attack", 5, 1000, 1, 0.5f, 70},
+    {"release", "Release", 50, 2000, 1, 0.5f, 400},
+    {"amount", "Amount", 0, 40, 0.1f, 0.5f, 15},
+    {"threshold", "Threshold", -50, 0, 1, 1.2f, -35},
+    {"bypass", "Bypass", 0, 1, 1, 1, 0},
+    {"lookahead", "Lookahead", 0, 5, 1, 1, 0},
+    {"eq_carve", "EQ Carve", 0, 1, 1, 1, 0},
+    {"meter_source", "Meter Source", 0, 1, 1, 1, 0},
+    {"carve_freq", "Carve Frequency", 20, 20000, 0, 1, 2000},
+    {"carve_depth", "Carve Depth", 0, 36, 0.1f, 0.6309297680854797f, 12},
+    {"carve_width", "Carve Width", 0.3f, 5.0f, 0.01f, 0.3640024960041046f, 0.7f},
 };
 } // namespace
 
@@ -101,8 +104,9 @@ TEST (ReceiverParameters, ChoiceItemsKeepTheirBlanks)
     auto* lookahead = dynamic_cast<juce::AudioParameterChoice*> (&param (host, "lookahead"));
     ASSERT_NE (receiver, nullptr);
     ASSERT_NE (lookahead, nullptr);
-    EXPECT_EQ (receiver->choices, juce::StringArray ({ "Recv  1", "Recv  2", "Recv  3", "Recv  4" }));
-    EXPECT_EQ (lookahead->choices, juce::StringArray ({ "OFF", "50 ms", "100 ms", "200 ms", "500 ms", "1000 ms" }));
+    EXPECT_EQ (receiver->choices, juce::StringArray ({"Recv  1", "Recv  2", "Recv  3", "Recv  4"}));
+    EXPECT_EQ (lookahead->choices,
+               juce::StringArray ({"OFF", "50 ms", "100 ms", "200 ms", "500 ms", "1000 ms"}));
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&param (host, "bypass")), nullptr);
 }
 
@@ -112,8 +116,10 @@ TEST (ReceiverParameters, CarveSkewsPutTheDefaultsInTheMiddle)
     EXPECT_NEAR (param (host, "carve_depth").convertFrom0to1 (0.5f), 12.0f, 1.0e-4f);
     EXPECT_NEAR (param (host, "carve_width").convertFrom0to1 (0.5f), 1.0f, 1.0e-4f);
     // The stored floats are the exact logarithm ratios.
-    EXPECT_FLOAT_EQ (ReceiverParameterLayout::kCarveDepthSkew, (float) (std::log (0.5) / std::log (12.0 / 36.0)));
-    EXPECT_FLOAT_EQ (ReceiverParameterLayout::kCarveWidthSkew, (float) (std::log (0.5) / std::log (0.7 / 4.7)));
+    EXPECT_FLOAT_EQ (ReceiverParameterLayout::kCarveDepthSkew,
+                     (float) (std::log (0.5) / std::log (12.0 / 36.0)));
+    EXPECT_FLOAT_EQ (ReceiverParameterLayout::kCarveWidthSkew,
+                     (float) (std::log (0.5) / std::log (0.7 / 4.7)));
 }
 
 TEST (CarveFrequency, MappingHitsItsAnchorsAndInvertsExactly)
@@ -131,9 +137,10 @@ TEST (CarveFrequency, MappingHitsItsAnchorsAndInvertsExactly)
     EXPECT_GT (quarter, 20.0f);
     EXPECT_LT (quarter, 2000.0f);
 
-    for (float x : { 0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f })
-        EXPECT_NEAR (CarveFrequencyRange::toNormalised (20, 20000, CarveFrequencyRange::fromNormalised (20, 20000, x)), x,
-                     1.0e-5f)
+    for (float x : {0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f})
+        EXPECT_NEAR (
+            CarveFrequencyRange::toNormalised (20, 20000, CarveFrequencyRange::fromNormalised (20, 20000, x)),
+            x, 1.0e-5f)
             << x;
 
     // Out of range hertz clamp to the ends.
@@ -144,9 +151,9 @@ TEST (CarveFrequency, MappingHitsItsAnchorsAndInvertsExactly)
 TEST (CarveFrequency, SnapsToStepsThatGrowWithTheFrequency)
 {
     const std::pair<float, float> rows[] = {
-        { 99.4f, 99.0f },     { 99.5f, 100.0f },    { 123.0f, 125.0f },  { 987.0f, 990.0f },
-        { 1012.0f, 1000.0f }, { 4987.0f, 4975.0f }, { 7530.0f, 7550.0f }, { 15049.0f, 15000.0f },
-        { 5.0f, 20.0f },      { 25000.0f, 20000.0f }, { 19990.0f, 20000.0f }, { 502.5f, 500.0f },
+        {99.4f, 99.0f},     {99.5f, 100.0f},      {123.0f, 125.0f},     {987.0f, 990.0f},
+        {1012.0f, 1000.0f}, {4987.0f, 4975.0f},   {7530.0f, 7550.0f},   {15049.0f, 15000.0f},
+        {5.0f, 20.0f},      {25000.0f, 20000.0f}, {19990.0f, 20000.0f}, {502.5f, 500.0f},
     };
     for (auto [in, out] : rows)
         EXPECT_FLOAT_EQ (CarveFrequencyRange::snap (20, 20000, in), out) << in;
@@ -157,8 +164,8 @@ TEST (CarveFrequency, TextBothWays)
     LayoutHost host;
     auto& freq = param (host, "carve_freq");
     const std::pair<float, const char*> toText[] = {
-        { 440.0f, "440 Hz" }, { 999.0f, "999 Hz" }, { 1000.0f, "1.00k" }, { 2000.0f, "2.00k" },
-        { 9999.0f, "10.00k" }, { 10000.0f, "10.0k" }, { 12500.0f, "12.5k" }, { 20.0f, "20 Hz" },
+        {440.0f, "440 Hz"},  {999.0f, "999 Hz"},  {1000.0f, "1.00k"},  {2000.0f, "2.00k"},
+        {9999.0f, "10.00k"}, {10000.0f, "10.0k"}, {12500.0f, "12.5k"}, {20.0f, "20 Hz"},
     };
     for (auto [value, text] : toText)
         EXPECT_EQ (CarveFrequencyRange::valueToText (value, 100), juce::String (text)) << value;
@@ -168,7 +175,7 @@ TEST (CarveFrequency, TextBothWays)
     EXPECT_EQ (freq.getText (freq.convertTo0to1 (12500.0f), 100), "12.5k");
 
     const std::pair<const char*, float> fromText[] = {
-        { "2.5k", 2500.0f }, { "2.5 kHz", 2500.0f }, { "440 Hz", 440.0f }, { " 3K ", 3000.0f }, { "abc", 0.0f },
+        {"2.5k", 2500.0f}, {"2.5 kHz", 2500.0f}, {"440 Hz", 440.0f}, {" 3K ", 3000.0f}, {"abc", 0.0f},
     };
     for (auto [text, value] : fromText)
         EXPECT_FLOAT_EQ (CarveFrequencyRange::textToValue (text), value) << text;

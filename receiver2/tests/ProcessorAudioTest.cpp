@@ -78,9 +78,10 @@ TEST_P (ReceiverPrepare, DelayLineAndLatencyFollowTheLookaheadUpTo240Blocks)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, ReceiverPrepare,
-                          ::testing::Values (PrepareRow { 2, 48000, 512, 4800 }, PrepareRow { 2, 48000, 16, 3840 },
-                                             PrepareRow { 5, 48000, 0, 240 }, PrepareRow { 5, 48000, 1, 240 },
-                                             PrepareRow { 0, 48000, 512, 0 }, PrepareRow { 4, 44100, 4096, 22050 }));
+                          ::testing::Values (PrepareRow {2, 48000, 512, 4800},
+                                             PrepareRow {2, 48000, 16, 3840}, PrepareRow {5, 48000, 0, 240},
+                                             PrepareRow {5, 48000, 1, 240}, PrepareRow {0, 48000, 512, 0},
+                                             PrepareRow {4, 44100, 4096, 22050}));
 
 TEST (ReceiverAudio, BypassPassesTheDelayedMusicAndRestartsTheEnvelope)
 {
@@ -202,7 +203,7 @@ TEST (ReceiverAudio, PeaksPublishedOnTheColumnDriveTheEnvelope)
 
 TEST (ReceiverAudio, MonoReceiverIgnoresTheSendsSecondChannel)
 {
-    for (int channels : { 1, 2 })
+    for (int channels : {1, 2})
     {
         Receiver r;
         r.channels = channels;
@@ -224,9 +225,9 @@ TEST (ReceiverAudio, MonoReceiverIgnoresTheSendsSecondChannel)
 
 TEST (ReceiverAudio, NonFiniteBusValuesNeverReachTheEnvelope)
 {
-    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity() };
-    for (bool knownPosition : { true, false })
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (bool knownPosition : {true, false})
         for (float value : bad)
         {
             Receiver r;
@@ -236,7 +237,8 @@ TEST (ReceiverAudio, NonFiniteBusValuesNeverReachTheEnvelope)
             Send send;
             for (int b = 0; b < 5; ++b)
             {
-                send.publish (knownPosition ? r.playHead.position : quorrin::kUnknownPosition, 512, value, value);
+                send.publish (knownPosition ? r.playHead.position : quorrin::kUnknownPosition, 512, value,
+                              value);
                 const auto& out = r.block (512);
                 ASSERT_TRUE (std::isfinite (out.getSample (0, 0)));
             }

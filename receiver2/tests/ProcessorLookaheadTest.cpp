@@ -10,7 +10,10 @@ namespace
 class FakeSends
 {
 public:
-    explicit FakeSends (const QuorrinReceiverAudioProcessor& p) : table (p.getBus().getPresenceTable()) {}
+    explicit FakeSends (const QuorrinReceiverAudioProcessor& p)
+        : table (p.getBus().getPresenceTable())
+    {
+    }
 
     ~FakeSends()
     {

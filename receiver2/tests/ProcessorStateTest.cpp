@@ -11,9 +11,9 @@ using namespace receiver2_test;
 
 namespace
 {
-const char* const kIds[] = { "receiver",  "sync_enabled", "attack",       "release",    "amount",
-                             "threshold", "bypass",       "lookahead",    "eq_carve",   "meter_source",
-                             "carve_freq", "carve_depth", "carve_width" };
+const char* const kIds[] = {"receiver",   "sync_enabled", "attack",     "release",  "amount",
+                            "threshold",  "bypass",       "lookahead",  "eq_carve", "meter_source",
+                            "carve_freq", "carve_depth",  "carve_width"};
 
 std::vector<float> valuesOf (const QuorrinReceiverAudioProcessor& p)
 {
@@ -124,8 +124,10 @@ TEST (ReceiverState, ValuesThatAreNoFiniteNumberLeaveTheirParameterAlone)
     setReal (p, "amount", 33);
     setReal (p, "attack", 200);
     setReal (p, "release", 900);
-    restore (p, blobOfText ("<Parameters><PARAM id=\"amount\" value=\"nan\"/><PARAM id=\"attack\" value=\"1e39\"/>"
-                            "<PARAM id=\"release\" value=\"-inf\"/><PARAM id=\"threshold\" value=\"-20\"/></Parameters>"));
+    restore (
+        p, blobOfText (
+               "<Parameters><PARAM id=\"amount\" value=\"nan\"/><PARAM id=\"attack\" value=\"1e39\"/>"
+               "<PARAM id=\"release\" value=\"-inf\"/><PARAM id=\"threshold\" value=\"-20\"/></Parameters>"));
     EXPECT_FLOAT_EQ (getReal (p, "amount"), 33.0f);
     EXPECT_FLOAT_EQ (getReal (p, "attack"), 200.0f);
     EXPECT_FLOAT_EQ (getReal (p, "release"), 900.0f);
@@ -153,15 +155,28 @@ TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
     };
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        { "empty", juce::MemoryBlock() },
-        { "8 bytes", juce::MemoryBlock (good.getData(), 8) },
-        { "other magic", [&] { auto b = good; b[1] = 'x'; return b; }() },
-        { "length 0", withLength (0) },
-        { "negative length", withLength (0xFFFFFF00u) },
-        { "not XML", [&] { auto b = good; for (size_t i = 8; i < good.getSize() - 1; ++i) b[i] = 'z'; return b; }() },
-        { "cut XML", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
-        { "another root", blobOfText ("<Settings><PARAM id=\"attack\" value=\"42\"/></Settings>") },
-        { "a bare PARAM", blobOfText ("<PARAM id=\"attack\" value=\"42\"/>") },
+        {"empty", juce::MemoryBlock()},
+        {"8 bytes", juce::MemoryBlock (good.getData(), 8)},
+        {"other magic",
+         [&]
+         {
+             auto b = good;
+             b[1] = 'x';
+             return b;
+         }()},
+        {"length 0", withLength (0)},
+        {"negative length", withLength (0xFFFFFF00u)},
+        {"not XML",
+         [&]
+         {
+             auto b = good;
+             for (size_t i = 8; i < good.getSize() - 1; ++i)
+                 b[i] = 'z';
+             return b;
+         }()},
+        {"cut XML", juce::MemoryBlock (good.getData(), good.getSize() / 2)},
+        {"another root", blobOfText ("<Settings><PARAM id=\"attack\" value=\"42\"/></Settings>")},
+        {"a bare PARAM", blobOfText ("<PARAM id=\"attack\" value=\"42\"/>")},
     };
 
     for (const auto& [what, block] : cases)
@@ -212,14 +227,15 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
     Receiver source;
     setNonDefaults (*source.processor);
     const auto good = stateOf (*source.processor);
-    const juce::String goodText = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8,
-                                                          (int) good.getSize() - 9);
+    const juce::String goodText =
+        juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
 
     Receiver r;
     auto& p = *r.processor;
     std::mt19937 rng (20261216);
-    const char* fragments[] = { "nan", "inf", "-inf", "1e39", "-1e39", "<", ">", "\"", "&amp;", "PARAM",
-                                "Parameters", "value", "id", "\xC3", "\x00", "<PARAM/>", "</Parameters>" };
+    const char* fragments[] = {"nan", "inf",  "-inf",  "1e39",     "-1e39",        "<",
+                               ">",   "\"",   "&amp;", "PARAM",    "Parameters",   "value",
+                               "id",  "\xC3", "\x00",  "<PARAM/>", "</Parameters>"};
     int readable = 0;
 
     for (int iteration = 0; iteration < 4000; ++iteration)
@@ -235,9 +251,15 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
                 const size_t at = rng() % block.getSize();
                 switch (rng() % 4)
                 {
-                    case 0: block[at] = (char) (rng() & 0xFF); break;
-                    case 1: block[at] = (char) (block[at] ^ (1 << (rng() % 8))); break;
-                    case 2: block.setSize (at); break;
+                    case 0:
+                        block[at] = (char) (rng() & 0xFF);
+                        break;
+                    case 1:
+                        block[at] = (char) (block[at] ^ (1 << (rng() % 8)));
+                        break;
+                    case 2:
+                        block.setSize (at);
+                        break;
                     default:
                     {
                         // A whole or partial fragment ("\x00" inserts its terminating zero).
@@ -261,7 +283,8 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
                 if (rng() % 2 == 0)
                     text = text.replaceSection (at, (int) (rng() % 6), fragment);
                 else
-                    text = text.replace ("value=\"" + juce::String ((int) (rng() % 30)), "value=\"" + juce::String (fragment));
+                    text = text.replace ("value=\"" + juce::String ((int) (rng() % 30)),
+                                         "value=\"" + juce::String (fragment));
             }
             juce::MemoryOutputStream out (block, false);
             out.writeInt ((int) ReceiverStateBlob::kMagic);
@@ -284,7 +307,8 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
         for (const char* id : kIds)
         {
             const float v = p.apvts.getParameter (id)->getValue();
-            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << id << " = " << v << " at " << iteration;
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f)
+                << id << " = " << v << " at " << iteration;
         }
     }
     EXPECT_GT (readable, 100) << "the mutator should also reach the tree";

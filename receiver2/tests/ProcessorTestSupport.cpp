@@ -9,8 +9,8 @@
 
 namespace receiver2_test
 {
-std::atomic<std::int64_t> TestClocks::wallMs { 1'700'000'000'000 };
-std::atomic<std::uint32_t> TestClocks::counterMs { 5000 };
+std::atomic<std::int64_t> TestClocks::wallMs {1'700'000'000'000};
+std::atomic<std::uint32_t> TestClocks::counterMs {5000};
 
 void TestClocks::install()
 {
@@ -26,9 +26,9 @@ void TestClocks::advance (std::int64_t ms)
 
 namespace
 {
-const char* const kObjectNames[] = { SharedAudioBusManager::kObjectName,
-                                     QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-                                     "tvelmar3_ParamSyncII_v2" };
+const char* const kObjectNames[] = {SharedAudioBusManager::kObjectName,
+                                    QuorrinReceiverAudioProcessor::kAssignmentObjectName,
+                                    "tvelmar3_ParamSyncII_v2"};
 }
 
 void useOwnSharedObjects()
@@ -69,7 +69,8 @@ float getReal (const QuorrinReceiverAudioProcessor& p, const char* id)
     return param->convertFrom0to1 (param->getValue());
 }
 
-Receiver::Receiver() : processor (std::make_unique<QuorrinReceiverAudioProcessor>())
+Receiver::Receiver()
+    : processor (std::make_unique<QuorrinReceiverAudioProcessor>())
 {
     processor->setPlayHead (&playHead);
 }

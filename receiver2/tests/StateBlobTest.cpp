@@ -78,28 +78,102 @@ TEST (ReceiverStateBlob, DamagedBlocksYieldNoElement)
     };
 
     const Case cases[] = {
-        { "empty", [] { return juce::MemoryBlock(); }, false },
-        { "8 bytes", [&] { return juce::MemoryBlock (good.getData(), 8); }, false },
-        { "header and one byte", [&] { auto b = juce::MemoryBlock (good.getData(), 9); return b; }, false },
-        { "other magic", [&] { auto b = good; b[0] = 'X'; return b; }, false },
-        { "big-endian magic", [&] { auto b = good; std::swap (b[0], b[3]); std::swap (b[1], b[2]); return b; }, false },
-        { "length 0", [&] { auto b = good; putLength (b, 0); return b; }, false },
-        { "negative length", [&] { auto b = good; putLength (b, 0x80000000u); return b; }, false },
-        { "length -1", [&] { auto b = good; putLength (b, 0xFFFFFFFFu); return b; }, false },
-        { "length beyond the block", [&] { auto b = good; putLength (b, 1u << 30); return b; }, true },
-        { "cut in the XML", [&] { return juce::MemoryBlock (good.getData(), (size_t) size - 20); }, false },
-        { "zero byte inside the XML", [&] { auto b = good; b[60] = 0; return b; }, false },
-        { "not XML", [] {
-              juce::MemoryBlock b;
-              juce::MemoryOutputStream out (b, false);
-              out.writeInt ((int) ReceiverStateBlob::kMagic);
-              out.writeInt (12);
-              out.write ("hello world!", 12);
-              out.flush();
-              return b;
-          }, false },
-        { "bad UTF-8", [&] { auto b = good; b[size - 8] = (char) 0xC3; b[size - 7] = (char) 0x28; return b; }, false },
-        { "length shorter than the text", [&] { auto b = good; putLength (b, 30); return b; }, false },
+        {"empty", [] { return juce::MemoryBlock(); }, false},
+        {"8 bytes", [&] { return juce::MemoryBlock (good.getData(), 8); }, false},
+        {"header and one byte",
+         [&]
+         {
+             auto b = juce::MemoryBlock (good.getData(), 9);
+             return b;
+         },
+         false},
+        {"other magic",
+         [&]
+         {
+             auto b = good;
+             b[0] = 'X';
+             return b;
+         },
+         false},
+        {"big-endian magic",
+         [&]
+         {
+             auto b = good;
+             std::swap (b[0], b[3]);
+             std::swap (b[1], b[2]);
+             return b;
+         },
+         false},
+        {"length 0",
+         [&]
+         {
+             auto b = good;
+             putLength (b, 0);
+             return b;
+         },
+         false},
+        {"negative length",
+         [&]
+         {
+             auto b = good;
+             putLength (b, 0x80000000u);
+             return b;
+         },
+         false},
+        {"length -1",
+         [&]
+         {
+             auto b = good;
+             putLength (b, 0xFFFFFFFFu);
+             return b;
+         },
+         false},
+        {"length beyond the block",
+         [&]
+         {
+             auto b = good;
+             putLength (b, 1u << 30);
+             return b;
+         },
+         true},
+        {"cut in the XML", [&] { return juce::MemoryBlock (good.getData(), (size_t) size - 20); }, false},
+        {"zero byte inside the XML",
+         [&]
+         {
+             auto b = good;
+             b[60] = 0;
+             return b;
+         },
+         false},
+        {"not XML",
+         []
+         {
+             juce::MemoryBlock b;
+             juce::MemoryOutputStream out (b, false);
+             out.writeInt ((int) ReceiverStateBlob::kMagic);
+             out.writeInt (12);
+             out.write ("hello world!", 12);
+             out.flush();
+             return b;
+         },
+         false},
+        {"bad UTF-8",
+         [&]
+         {
+             auto b = good;
+             b[size - 8] = (char) 0xC3;
+             b[size - 7] = (char) 0x28;
+             return b;
+         },
+         false},
+        {"length shorter than the text",
+         [&]
+         {
+             auto b = good;
+             putLength (b, 30);
+             return b;
+         },
+         false},
     };
 
     for (const auto& c : cases)

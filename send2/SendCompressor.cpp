@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+namespace
+{
+constexpr float kDbPerNeper = 8.6858896380650365f;    // 20 / ln(10)
+constexpr float kNepersPerDb = -0.11512925464970229f; // -ln(10) / 20
+} // namespace
+
 float SendCompressor::thresholdDbFor (float amount) noexcept
 {
     return (-0.01f * amount) * 47.0f + (-3.0f);
@@ -84,7 +90,9 @@ void SendCompressor::processChunk (float* const* channels, int numChannels, int 
         for (int i = 0; i < n; ++i)
         {
             const float rms = std::sqrt (v[i] + 0.000000000001f) + 0.000000001f;
-            const float level = rms > 0.0f ? std::max (20.0f * std::log10 (rms), -100.0f) : -100.0f;
+            // 20 log10(x) through the natural logarithm, which the C library computes
+            // several times faster; the two agree to within float rounding.
+            const float level = rms > 0.0f ? std::max (kDbPerNeper * std::log (rms), -100.0f) : -100.0f;
             v[i] = targetReductionDb (level - threshold, slope);
         }
     }
@@ -111,7 +119,7 @@ void SendCompressor::processChunk (float* const* channels, int numChannels, int 
     {
         const float makeup = compMakeupGain;
         for (int i = 0; i < n; ++i)
-            v[i] = (v[i] < 100.0f ? std::pow (10.0f, -0.05f * v[i]) : 0.0f) * makeup;
+            v[i] = (v[i] < 100.0f ? std::exp (kNepersPerDb * v[i]) : 0.0f) * makeup; // 10^(-dB/20)
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float* x = channels[ch] + start;

@@ -10,7 +10,9 @@
 
     The per-sample work is split into a serial detector pass, a vectorisable pass for the
     level and the static curve, a serial smoothing pass and a vectorisable gain pass, over
-    chunks of kChunkSize samples held in fixed member arrays (no allocation).
+    chunks of kChunkSize samples held in fixed member arrays (no allocation). Decibels are
+    taken through the natural logarithm and exponential, which agree with log10 and powers
+    of ten to within float rounding and cost less.
 
     [audio thread] everything; prepare runs in prepareToPlay.
 */

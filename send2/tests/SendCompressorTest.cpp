@@ -198,12 +198,12 @@ TEST (SendCompressor, ChunkedFormMatchesTheSampleBySampleReference)
                 const SendCompressor::Settings s{block * 5.0f, block % 4 == 1, block % 3 * 2.0f - 2.0f};
                 comp.process (a, s);
                 ref.process (b, s.thresholdAmount, s.limit, s.makeupDb);
-                ASSERT_NEAR (comp.compGainReductionDb, ref.gr, 1e-4f + 1e-5f * ref.gr);
+                ASSERT_NEAR (comp.compGainReductionDb, ref.gr, 2e-5f + 2e-6f * ref.gr);
                 ASSERT_NEAR (comp.meanSquare, ref.meanSquare, 1e-6f * ref.meanSquare);
                 for (int ch = 0; ch < channels; ++ch)
                     for (int i = 0; i < blockSize; ++i)
                         ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i),
-                                     1e-5f * std::abs (b.getSample (ch, i)) + 1e-9f)
+                                     2e-6f * std::abs (b.getSample (ch, i)) + 1e-9f)
                             << channels << " ch, block " << blockSize << ", sample " << i;
             }
         }

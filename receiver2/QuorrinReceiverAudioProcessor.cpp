@@ -6,6 +6,7 @@
 #include "ReceiverParameterLayout.h"
 #include "ReceiverStateBlob.h"
 #include "TimelinePosition.h"
+#include "UsagePing.h"
 
 #include <cmath>
 
@@ -52,6 +53,7 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
     sidechainLevel.store (0.0f);
 
     // Usage ping: started here, once per process, before the parameters are looked up.
+    UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
 
     attackParam = apvts.getParameter (ids::attack);
     releaseParam = apvts.getParameter (ids::release);

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "UsagePing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     receiver2_test::TestClocks::install();
     receiver2_test::useOwnSharedObjects();
+    UsagePing::pingSent.store (true); // no usage ping here: it would write into the user's folder
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
     receiver2_test::unlinkOwnSharedObjects();

@@ -1,0 +1,72 @@
+#include "LoopbackHttpServer.h"
+#include "QWSharedMemory.h"
+#include "QuorrinReceiverAudioProcessor.h"
+#include "UsagePing.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// The shared objects a Receiver II opens, under names of this test process.
+const char* const kObjectNames[] = { "SharedAudioBus_v8", "tvelmar3_RecAssignment",
+                                     "tvelmar3_ParamSyncII_v2" };
+
+struct OwnSharedObjects
+{
+    OwnSharedObjects()
+    {
+        QWSharedMemory::setNamePrefixForTesting ("pingtest" + juce::String ((int) ::getpid()) + "_");
+        unlinkAll();
+    }
+
+    ~OwnSharedObjects() { unlinkAll(); }
+
+    static void unlinkAll()
+    {
+        for (const auto* name : kObjectNames)
+            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
+    }
+};
+} // namespace
+
+TEST (ReceiverConstruction, ReturnsAtOnceWhileThePingApiNeverAnswers)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const OwnSharedObjects objects;
+
+    const auto cacheFolder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getNonexistentChildFile ("quorrin_ping_receiver_" + juce::String ((int) ::getpid()), "");
+
+    LoopbackHttpServer server ({ LoopbackHttpServer::Reply::silentHold() });
+
+    UsagePing::Settings settings;
+    settings.apiURL = server.baseURL();
+    settings.siteURL = "https://quorrin.test";
+    settings.cacheFolder = cacheFolder;
+    settings.hostPath = "/usr/local/bin/some-daw";
+    UsagePing::resetForTesting (settings);
+
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QuorrinReceiverAudioProcessor first;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        // A bound for a loaded machine, far below the ping's 10 s connection time-out.
+        EXPECT_LT (elapsed, std::chrono::seconds (3));
+        EXPECT_TRUE (UsagePing::pingSent.load());
+        ASSERT_TRUE (server.waitForRequests (1, 30000));
+    }
+
+    // The Receiver is gone; the ping goes on until the server hangs up.
+    server.stop();
+    EXPECT_TRUE (UsagePing::waitForWorkerForTesting (30000));
+    EXPECT_EQ (server.requests().size(), 1u);
+    EXPECT_FALSE (UsagePing::updateAvailable.load());
+
+    cacheFolder.deleteRecursively();
+}

@@ -133,14 +133,15 @@ int main (int argc, char** argv)
 
     if (sheetsArg.isNotEmpty ())
     {
-        std::atomic<bool> sheetsWritten{true};
+        const juce::File sheetsDir (sheetsArg);
+        std::atomic<bool> sheetsWritten{sheetsDir.createDirectory ().wasOk ()};
         std::vector<std::thread> sheetThreads;
         for (const auto& bundle : bundleOrder)
             sheetThreads.emplace_back (
                 [&, bundle]
                 {
                     if (!writeFile (PngEncoder::encode (ContactSheet::make (bundle, sheets.at (bundle))),
-                                    juce::File (sheetsArg).getChildFile (bundle + ".png")))
+                                    sheetsDir.getChildFile (bundle + ".png")))
                         sheetsWritten = false;
                 });
         for (auto& thread : sheetThreads)

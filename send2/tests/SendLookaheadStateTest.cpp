@@ -152,9 +152,10 @@ TEST_F (SendLookaheadStateTest, AShortRunAloneKeepsTheLookaheadAndALongOneAdopts
     EXPECT_EQ (p.getLatencySamples (), 0);
 }
 
-TEST_F (SendLookaheadStateTest, ARunThatNeverClaimedAnEntryAdoptsNothing)
+TEST_F (SendLookaheadStateTest, TheFirstTickAfterAnUnclaimedRunClaimsAndDecidesAndWithoutABusNothingIsAdopted)
 {
-    // No timer tick while playing, so no presence entry: the rule needs one.
+    // No timer tick while playing, so no presence entry yet: the first tick after the run
+    // claims one and then decides on the run it just saw.
     QuorrinSendAudioProcessor p;
     prepare (p, 48000.0, 480);
     p.adoptLookaheadMs (300, "test");

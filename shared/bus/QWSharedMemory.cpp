@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 juce::String& testNamePrefix()
@@ -60,6 +63,20 @@ QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSiz
     {
         size = 0;
         return;
+    }
+
+    // A creator sizes its object right after creating it, so an opener that comes in between
+    // finds it empty for a moment. Look again briefly before calling it absent; otherwise an
+    // instance started at that moment would stay without the object for its whole life.
+    for (int wait = 0; ! created && info.st_size == 0 && wait < kEmptyObjectWaits; ++wait)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        if (::fstat (fd, &info) != 0)
+        {
+            size = 0;
+            return;
+        }
     }
 
     // From here on the object's real size counts, not the size asked for. A foreign object

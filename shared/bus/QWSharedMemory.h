@@ -28,6 +28,9 @@ public:
         [test code] before any instance is built. */
     static void setNamePrefixForTesting (const juce::String& prefix);
 
+    /** How many 1 ms looks an opener gives an empty object to be sized by its creator. */
+    static constexpr int kEmptyObjectWaits = 20;
+
     int size = 0;          // actual size of the mapped object; 0 when absent
     void* base = nullptr;  // start of the mapping; null when absent
     bool created = false;  // true when this instance created the object

@@ -24,12 +24,7 @@ TEST (BusAcrossProcesses, TwoProcessesOpenTheBusAndExactlyOneInitialises)
     {
         BusTestNames names;
 
-        // The object exists, sized and zero-filled, as its creator leaves it before anyone
-        // initialises it. (An opener that comes between another's exclusive create and its
-        // ftruncate finds a zero-sized object and stays detached; that window is not raced here.)
-        QWSharedMemory fresh (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
-        ASSERT_EQ (fresh.size, (int) sizeof (SharedAudioBusSegment));
-
+        // Nothing exists yet: both race for the exclusive create, the resize and the init.
         BusPeerProcess first ({prefixOf (names), "attach"});
         BusPeerProcess second ({prefixOf (names), "attach"});
         ASSERT_TRUE (first.started () && second.started ());

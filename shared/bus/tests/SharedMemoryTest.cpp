@@ -5,6 +5,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 // Names of our own, unique per test process, so runs never touch the product's objects.
@@ -105,4 +108,35 @@ TEST (QWSharedMemory, TestPrefixKeepsTestsAwayFromTheProductsObjects)
     QWSharedMemory::setNamePrefixForTesting ({});
     EXPECT_EQ (QWSharedMemory::systemNameFor ("SharedAudioBus_v8"), "/qwSharedAudioBus_v8");
     EXPECT_EQ (QWSharedMemory::systemNameFor ("a/b"), "/qwab");
+}
+
+TEST (QWSharedMemory, OpenerThatArrivesBeforeTheCreatorSizesTheObjectStillMapsIt)
+{
+    // The creator's exclusive create and its ftruncate are two steps; an opener racing into
+    // that gap must wait for the size rather than stay without the object.
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto objectName = uniqueName ("gap");
+        Unlinker cleanup (objectName);
+        const auto systemName = QWSharedMemory::systemNameFor (objectName);
+
+        const int fd = ::shm_open (systemName.toRawUTF8 (), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE (fd, 0);
+
+        std::atomic<bool> opening { false };
+        std::thread creator ([&] {
+            while (! opening.load())
+                std::this_thread::yield();
+            ASSERT_EQ (::ftruncate (fd, 64), 0);
+        });
+
+        opening.store (true);
+        QWSharedMemory opener (objectName, 64);
+        creator.join();
+        ::close (fd);
+
+        EXPECT_FALSE (opener.created);
+        ASSERT_NE (opener.base, nullptr) << "round " << round;
+        EXPECT_EQ (opener.size, 64);
+    }
 }

@@ -12,17 +12,17 @@
 */
 struct E2eBundles
 {
-    static juce::File sendVst3();
-    static juce::File receiverVst3();
-    static juce::File sendLv2();
-    static juce::File receiverLv2();
-    static juce::File testHost();
+    static juce::File sendVst3 ();
+    static juce::File receiverVst3 ();
+    static juce::File sendLv2 ();
+    static juce::File receiverLv2 ();
+    static juce::File testHost ();
 
     /** The process's loader; exists between createLoader() and destroyLoader(), which the
         test main calls inside JUCE's lifetime. */
-    static PluginLoader& loader();
-    static void createLoader();
-    static void destroyLoader();
+    static PluginLoader& loader ();
+    static void createLoader ();
+    static void destroyLoader ();
 
     /** Loads a bundle at the scene rate or fails the calling test. */
     static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, int maxBlockSize);

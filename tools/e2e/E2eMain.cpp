@@ -10,8 +10,8 @@ int main (int argc, char** argv)
 
     // One JUCE lifetime around every test: the hosted plug-ins report to this thread.
     juce::ScopedJuceInitialiser_GUI juce;
-    E2eBundles::createLoader();
-    const int result = RUN_ALL_TESTS();
-    E2eBundles::destroyLoader();
+    E2eBundles::createLoader ();
+    const int result = RUN_ALL_TESTS ();
+    E2eBundles::destroyLoader ();
     return result;
 }

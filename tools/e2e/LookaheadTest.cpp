@@ -17,24 +17,24 @@ namespace
 template <typename Condition>
 int waitFor (Condition condition, int timeoutMs)
 {
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
+    const auto start = juce::Time::getMillisecondCounter ();
+    while (!condition ())
     {
-        if (juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32> (timeoutMs))
+        if (juce::Time::getMillisecondCounter () - start > static_cast<juce::uint32> (timeoutMs))
             return -1;
         MessagePump::runFor (10);
     }
-    return static_cast<int> (juce::Time::getMillisecondCounter() - start);
+    return static_cast<int> (juce::Time::getMillisecondCounter () - start);
 }
 
 /** Where an impulse fed at sample 100 leaves the plug-in. */
 int impulseDelay (HostedPlugin& plugin, int lengthSamples)
 {
-    const int block = plugin.maxBlockSize();
+    const int block = plugin.maxBlockSize ();
     juce::AudioBuffer<float> buffer (2, block);
     for (int pos = 0; pos < lengthSamples; pos += block)
     {
-        buffer.clear();
+        buffer.clear ();
         if (pos <= 100 && 100 < pos + block)
             buffer.setSample (0, 100 - pos, 1.0f);
         plugin.process (buffer, pos);
@@ -48,25 +48,25 @@ int impulseDelay (HostedPlugin& plugin, int lengthSamples)
 
 TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
 {
-    auto receiver = E2eBundles::load (E2eBundles::receiverVst3(), 480);
+    auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
     ASSERT_TRUE (receiver);
-    EXPECT_EQ (receiver->latencySamples(), 0) << "lookahead OFF by default";
+    EXPECT_EQ (receiver->latencySamples (), 0) << "lookahead OFF by default";
 
     // Changed while no block has run: the new figure is reported at once.
     receiver->setParameterText ("Lookahead", "200 ms");
-    EXPECT_GE (waitFor ([&] { return receiver->latencySamples() == 9600; }, 1000), 0)
-        << "latency " << receiver->latencySamples();
+    EXPECT_GE (waitFor ([&] { return receiver->latencySamples () == 9600; }, 1000), 0)
+        << "latency " << receiver->latencySamples ();
 
     // prepareToPlay caps the delay at 240 times the largest announced block.
     struct Case
     {
         int maxBlock, expected;
     };
-    for (const auto& c : { Case { 16, 3840 }, Case { 1, 240 }, Case { 480, 9600 } })
+    for (const auto& c : {Case{16, 3840}, Case{1, 240}, Case{480, 9600}})
     {
         receiver->prepare (DemoScene::kSampleRate, c.maxBlock);
-        EXPECT_EQ (waitFor ([&] { return receiver->latencySamples() == c.expected; }, 1000) >= 0, true)
-            << "max block " << c.maxBlock << ": latency " << receiver->latencySamples();
+        EXPECT_EQ (waitFor ([&] { return receiver->latencySamples () == c.expected; }, 1000) >= 0, true)
+            << "max block " << c.maxBlock << ": latency " << receiver->latencySamples ();
     }
     EXPECT_EQ (impulseDelay (*receiver, 20000), 9600);
 
@@ -74,49 +74,50 @@ TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
     receiver->setParameterText ("Lookahead", "100 ms");
     impulseDelay (*receiver, 2000);
     MessagePump::runFor (100);
-    EXPECT_EQ (receiver->latencySamples(), 9600);
+    EXPECT_EQ (receiver->latencySamples (), 9600);
     receiver->prepare (DemoScene::kSampleRate, 480);
-    EXPECT_GE (waitFor ([&] { return receiver->latencySamples() == 4800; }, 1000), 0);
+    EXPECT_GE (waitFor ([&] { return receiver->latencySamples () == 4800; }, 1000), 0);
     EXPECT_EQ (impulseDelay (*receiver, 20000), 4800);
 }
 
 TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
 {
-    const auto scene = DemoScene::standard();
+    const auto scene = DemoScene::standard ();
     DuetRenderer::Settings settings;
     settings.paced = true;
 
-    auto send = E2eBundles::load (E2eBundles::sendVst3(), settings.sendBlock);
-    auto receiver = E2eBundles::load (E2eBundles::receiverVst3(), settings.receiverBlock);
+    auto send = E2eBundles::load (E2eBundles::sendVst3 (), settings.sendBlock);
+    auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), settings.receiverBlock);
     ASSERT_TRUE (send && receiver);
-    EXPECT_EQ (send->latencySamples(), 0);
+    EXPECT_EQ (send->latencySamples (), 0);
 
     receiver->setParameterText ("Lookahead", "200 ms");
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
-    ASSERT_GE (waitFor ([&] { return receiver->latencySamples() == 9600; }, 1000), 0);
+    ASSERT_GE (waitFor ([&] { return receiver->latencySamples () == 9600; }, 1000), 0);
 
     // Play together in real time for 1.6 s: long enough for both to hold presence entries
     // (the Receiver's timer ticks every second). While blocks arrive nothing is adopted.
-    DuetRenderer::render (*send, *receiver, scene, settings, 0, static_cast<int> (1.6 * DemoScene::kSampleRate));
-    EXPECT_EQ (send->latencySamples(), 0) << "adopted while playing";
-    const auto stoppedAt = juce::Time::getMillisecondCounter();
+    DuetRenderer::render (*send, *receiver, scene, settings, 0,
+                          static_cast<int> (1.6 * DemoScene::kSampleRate));
+    EXPECT_EQ (send->latencySamples (), 0) << "adopted while playing";
+    const auto stoppedAt = juce::Time::getMillisecondCounter ();
 
     // Stopped: the Send's 250 ms timer adopts 200 ms and reports it as latency at once.
-    const int tookMs = waitFor ([&] { return send->latencySamples() == 9600; }, 2000);
-    ASSERT_GE (tookMs, 0) << "Send latency " << send->latencySamples();
-    EXPECT_GE (static_cast<int> (juce::Time::getMillisecondCounter() - stoppedAt), 250);
+    const int tookMs = waitFor ([&] { return send->latencySamples () == 9600; }, 2000);
+    ASSERT_GE (tookMs, 0) << "Send latency " << send->latencySamples ();
+    EXPECT_GE (static_cast<int> (juce::Time::getMillisecondCounter () - stoppedAt), 250);
     std::cout << "[ measured ] Send adopted 200 ms " << tookMs << " ms after the transport stopped\n";
 
     // The presence table shows both at 200 ms with overlapping runs: the Receiver's Sends are
     // in sync. (The Receiver shows that verdict only in its editor; the host sees the table.)
-    const auto table = SharedBusView::presence();
-    const auto now = juce::Time::currentTimeMillis();
+    const auto table = SharedBusView::presence ();
+    const auto now = juce::Time::currentTimeMillis ();
     std::vector<SharedBusView::Presence> receivers, sends;
     for (const auto& e : table)
         if (now - e.lastBlockMs < 5000)
             (e.kind == 1 ? receivers : sends).push_back (e);
-    ASSERT_EQ (receivers.size(), 1u);
-    ASSERT_EQ (sends.size(), 1u);
+    ASSERT_EQ (receivers.size (), 1u);
+    ASSERT_EQ (sends.size (), 1u);
     EXPECT_EQ (receivers[0].lookaheadMs, 200);
     EXPECT_EQ (sends[0].lookaheadMs, 200);
     EXPECT_TRUE (SharedBusView::runsOverlap (receivers[0], sends[0]));
@@ -126,10 +127,10 @@ TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
     EXPECT_EQ (impulseDelay (*send, 4000), 0);
     send->prepare (DemoScene::kSampleRate, settings.sendBlock);
     MessagePump::runFor (50);
-    EXPECT_EQ (send->latencySamples(), 9600);
+    EXPECT_EQ (send->latencySamples (), 9600);
     EXPECT_EQ (impulseDelay (*send, 20000), 9600);
 
     // Its saved state carries the adopted lookahead.
-    const auto state = send->savedStateText();
+    const auto state = send->savedStateText ();
     EXPECT_TRUE (state.contains ("lookaheadMs=\"200\"")) << state;
 }

@@ -13,27 +13,31 @@
 namespace
 {
 /** The number a new instance takes from a counter that holds c (wrapping at 4). */
-int nextNumber (int counter) { return (counter % 4 + 4) % 4 + 1; }
+int nextNumber (int counter)
+{
+    return (counter % 4 + 4) % 4 + 1;
+}
 
 /** Plays Receivers together in real time, blocks of the given size, calling onBlock after
     each round with the elapsed seconds; stops when it returns false or at the time limit. */
 void playTogether (std::vector<HostedPlugin*> plugins, const DemoScene& scene, double seconds,
                    const std::function<bool (double)>& onBlock = {})
 {
-    const int block = plugins.front()->maxBlockSize();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const int block = plugins.front ()->maxBlockSize ();
+    const auto start = juce::Time::getMillisecondCounterHiRes ();
     juce::AudioBuffer<float> buffer (2, block);
 
-    for (int pos = 0; pos + block <= scene.numSamples() && pos < seconds * DemoScene::kSampleRate; pos += block)
+    for (int pos = 0; pos + block <= scene.numSamples () && pos < seconds * DemoScene::kSampleRate;
+         pos += block)
     {
         MessagePump::runUntil (static_cast<juce::uint32> (start + pos * 1000.0 / DemoScene::kSampleRate));
         for (auto* p : plugins)
         {
             for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, scene.music(), c, pos, block);
+                buffer.copyFrom (c, 0, scene.music (), c, pos, block);
             p->process (buffer, pos);
         }
-        if (onBlock && ! onBlock ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0))
+        if (onBlock && !onBlock ((juce::Time::getMillisecondCounterHiRes () - start) / 1000.0))
             return;
     }
 }
@@ -47,13 +51,13 @@ void scanFirst (const juce::File& bundle)
 {
     juce::PluginDescription description;
     juce::String error;
-    ASSERT_TRUE (E2eBundles::loader().describe (bundle, description, error)) << error;
+    ASSERT_TRUE (E2eBundles::loader ().describe (bundle, description, error)) << error;
 }
 } // namespace
 
 TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
 {
-    scanFirst (E2eBundles::receiverVst3());
+    scanFirst (E2eBundles::receiverVst3 ());
 
     // The counter lives as long as the machine and earlier runs moved it: each instance's
     // number follows from the value it finds (a missing object starts at 0). Read just
@@ -65,51 +69,51 @@ TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
     for (int k = 0; k < 4; ++k)
     {
         counter = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
-        receivers.push_back (E2eBundles::load (E2eBundles::receiverVst3(), 480));
-        ASSERT_TRUE (receivers.back());
+        receivers.push_back (E2eBundles::load (E2eBundles::receiverVst3 (), 480));
+        ASSERT_TRUE (receivers.back ());
         MessagePump::runFor (10);
 
-        const auto text = receivers.back()->parameterText ("Receive ");
+        const auto text = receivers.back ()->parameterText ("Receive ");
         EXPECT_EQ (text, "Recv  " + juce::String (nextNumber (counter)))
             << "instance " << k << ": counter " << counter << " before, "
             << SharedBusView::counter ("tvelmar3_RecAssignment").value_or (-1) << " after";
-        numbers.insert (text.getTrailingIntValue());
+        numbers.insert (text.getTrailingIntValue ());
     }
-    EXPECT_EQ (numbers, (std::set<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (numbers, (std::set<int>{1, 2, 3, 4}));
     EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> ((counter + 1) % 4));
 
     // A user's choice restarts the sequence: after "Recv  2" the next new Receiver is 3.
     receivers[0]->setParameterNormalised ("Receive ", 1.0f / 3.0f);
     MessagePump::runFor (10);
-    auto fifth = E2eBundles::load (E2eBundles::receiverVst3(), 480);
+    auto fifth = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
     ASSERT_TRUE (fifth);
     EXPECT_EQ (fifth->parameterText ("Receive "), "Recv  3");
 }
 
 TEST (Numbering, SendsCountOnTheirOwnCounter)
 {
-    scanFirst (E2eBundles::sendVst3());
+    scanFirst (E2eBundles::sendVst3 ());
     const int receivers = SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0);
     std::set<int> numbers;
     std::vector<std::unique_ptr<HostedPlugin>> sends;
     for (int k = 0; k < 2; ++k)
     {
         const int counter = SharedBusView::counter ("tvelmar3_BusAssignment").value_or (0);
-        sends.push_back (E2eBundles::load (E2eBundles::sendVst3(), 256));
-        ASSERT_TRUE (sends.back());
+        sends.push_back (E2eBundles::load (E2eBundles::sendVst3 (), 256));
+        ASSERT_TRUE (sends.back ());
         MessagePump::runFor (10);
-        EXPECT_EQ (sends.back()->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter)));
-        numbers.insert (sends.back()->parameterText ("Send ").getTrailingIntValue());
+        EXPECT_EQ (sends.back ()->parameterText ("Send "), "Send  " + juce::String (nextNumber (counter)));
+        numbers.insert (sends.back ()->parameterText ("Send ").getTrailingIntValue ());
     }
-    EXPECT_EQ (numbers.size(), 2u) << "two Sends share a number";
+    EXPECT_EQ (numbers.size (), 2u) << "two Sends share a number";
     EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment").value_or (0), receivers);
 }
 
 TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
 {
-    const auto scene = DemoScene::standard();
-    auto a = E2eBundles::load (E2eBundles::receiverVst3(), 512);
-    auto b = E2eBundles::load (E2eBundles::receiverVst3(), 512);
+    const auto scene = DemoScene::standard ();
+    auto a = E2eBundles::load (E2eBundles::receiverVst3 (), 512);
+    auto b = E2eBundles::load (E2eBundles::receiverVst3 (), 512);
     ASSERT_TRUE (a && b);
 
     a->setParameterNormalised ("Sync Parameters", 1.0f);
@@ -118,19 +122,20 @@ TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
     const auto attackBefore = b->parameterNormalised ("Attack");
 
     // Both must have been seen playing by their sync tick (every 500 ms) before exchanging.
-    playTogether ({ a.get(), b.get() }, scene, 1.2);
+    playTogether ({a.get (), b.get ()}, scene, 1.2);
 
     a->setParameterText ("Attack", "250");
     const auto wanted = a->parameterNormalised ("Attack");
     ASSERT_GT (std::abs (wanted - attackBefore), 0.01f);
 
     double followedAfter = -1.0;
-    const auto changedAt = juce::Time::getMillisecondCounterHiRes();
-    playTogether ({ a.get(), b.get() }, scene, 1.5, [&] (double)
+    const auto changedAt = juce::Time::getMillisecondCounterHiRes ();
+    playTogether ({a.get (), b.get ()}, scene, 1.5,
+                  [&] (double)
                   {
                       if (std::abs (b->parameterNormalised ("Attack") - wanted) < 1.0e-3f)
                       {
-                          followedAfter = (juce::Time::getMillisecondCounterHiRes() - changedAt) / 1000.0;
+                          followedAfter = (juce::Time::getMillisecondCounterHiRes () - changedAt) / 1000.0;
                           return false;
                       }
                       return true;
@@ -138,18 +143,19 @@ TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
     ASSERT_GE (followedAfter, 0.0) << "the second Receiver never took the new attack";
     // One 500 ms sync tick, plus the block that carries the change in and scheduling slack.
     EXPECT_LE (followedAfter, 0.7) << "more than one 500 ms tick";
-    std::cout << "[ measured ] the second Receiver took the new attack after " << followedAfter * 1000.0 << " ms\n";
-    EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
+    std::cout << "[ measured ] the second Receiver took the new attack after " << followedAfter * 1000.0
+              << " ms\n";
+    EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);
 
     // The other way round, and the first keeps what it had: no echo back.
     b->setParameterText ("Release", "900");
-    playTogether ({ a.get(), b.get() }, scene, 1.0);
-    EXPECT_NEAR (a->parameterText ("Release").getDoubleValue(), 900.0, 0.5);
-    EXPECT_NEAR (a->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
+    playTogether ({a.get (), b.get ()}, scene, 1.0);
+    EXPECT_NEAR (a->parameterText ("Release").getDoubleValue (), 900.0, 0.5);
+    EXPECT_NEAR (a->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);
 
     // With sync off, a change stays put.
     b->setParameterNormalised ("Sync Parameters", 0.0f);
     a->setParameterText ("Attack", "40");
-    playTogether ({ a.get(), b.get() }, scene, 1.0);
-    EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue(), 250.0, 0.5);
+    playTogether ({a.get (), b.get ()}, scene, 1.0);
+    EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);
 }

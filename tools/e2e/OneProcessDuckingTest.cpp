@@ -20,7 +20,10 @@ struct Row
     bool timeline; // false: the host gives no timeline position
 };
 
-std::ostream& operator<< (std::ostream& os, const Row& r) { return os << r.name; }
+std::ostream& operator<< (std::ostream& os, const Row& r)
+{
+    return os << r.name;
+}
 
 class OneProcessDucking : public testing::TestWithParam<Row>
 {
@@ -29,11 +32,11 @@ class OneProcessDucking : public testing::TestWithParam<Row>
 // Release at 400 ms lasts about 1.48 s along its curve; attack at 70 ms about 0.41 s.
 void expectDucksLikeTheEnvelope (const std::vector<double>& gr, const DemoScene& scene, double amountDb)
 {
-    for (size_t b = 0; b < scene.bursts().size(); ++b)
+    for (size_t b = 0; b < scene.bursts ().size (); ++b)
     {
         SCOPED_TRACE ("voice burst " + std::to_string (b));
         const auto f = DuckingAnalysis::figuresFor (gr, scene, b);
-        const auto end = scene.bursts()[b].endSeconds;
+        const auto end = scene.bursts ()[b].endSeconds;
 
         EXPECT_NEAR (f.depthDb, amountDb, 0.5);
         EXPECT_LE (f.restBeforeDb, 0.3) << "music lowered before the voice";
@@ -48,7 +51,8 @@ void expectDucksLikeTheEnvelope (const std::vector<double>& gr, const DemoScene&
         EXPECT_GT (midway, 0.1 * f.depthDb);
         EXPECT_LT (midway, 0.95 * f.depthDb);
         for (double t = end + 0.1; t < end + f.releaseSeconds; t += DuckingAnalysis::kWindowSeconds)
-            EXPECT_LE (DuckingAnalysis::at (gr, t + DuckingAnalysis::kWindowSeconds), DuckingAnalysis::at (gr, t) + 0.3)
+            EXPECT_LE (DuckingAnalysis::at (gr, t + DuckingAnalysis::kWindowSeconds),
+                       DuckingAnalysis::at (gr, t) + 0.3)
                 << "at " << t << " s";
     }
 }
@@ -56,70 +60,75 @@ void expectDucksLikeTheEnvelope (const std::vector<double>& gr, const DemoScene&
 
 TEST_P (OneProcessDucking, LowersTheMusicByAmountUnderTheVoiceAndReleasesAfter)
 {
-    const auto row = GetParam();
-    const auto scene = DemoScene::standard();
+    const auto row = GetParam ();
+    const auto scene = DemoScene::standard ();
     DuetRenderer::Settings settings; // the Send plays blocks of 256, the Receiver of 480
 
-    auto send = E2eBundles::load (row.lv2 ? E2eBundles::sendLv2() : E2eBundles::sendVst3(), settings.sendBlock);
-    auto receiver = E2eBundles::load (row.lv2 ? E2eBundles::receiverLv2() : E2eBundles::receiverVst3(),
+    auto send =
+        E2eBundles::load (row.lv2 ? E2eBundles::sendLv2 () : E2eBundles::sendVst3 (), settings.sendBlock);
+    auto receiver = E2eBundles::load (row.lv2 ? E2eBundles::receiverLv2 () : E2eBundles::receiverVst3 (),
                                       settings.receiverBlock);
     ASSERT_TRUE (send && receiver);
 
-    send->playHead().setGivesPosition (row.timeline);
-    receiver->playHead().setGivesPosition (row.timeline);
+    send->playHead ().setGivesPosition (row.timeline);
+    receiver->playHead ().setGivesPosition (row.timeline);
     receiver->setParameterText ("Amount", "12");
     MessagePump::runFor (20);
-    ASSERT_NEAR (receiver->parameterText ("Amount").getDoubleValue(), 12.0, 0.05);
+    ASSERT_NEAR (receiver->parameterText ("Amount").getDoubleValue (), 12.0, 0.05);
 
     const auto result = DuetRenderer::render (*send, *receiver, scene, settings);
     EXPECT_EQ (result.receiverLatency, 0);
     EXPECT_EQ (result.sendLatency, 0);
 
-    const auto gr = DuckingAnalysis::gainReductionDb (scene.music().getReadPointer (0), result.ducked.getReadPointer (0),
-                                                      scene.numSamples(), result.receiverLatency);
+    const auto gr =
+        DuckingAnalysis::gainReductionDb (scene.music ().getReadPointer (0), result.ducked.getReadPointer (0),
+                                          scene.numSamples (), result.receiverLatency);
     expectDucksLikeTheEnvelope (gr, scene, 12.0);
 
     // Both channels are lowered alike.
-    const auto right = DuckingAnalysis::gainReductionDb (scene.music().getReadPointer (1), result.ducked.getReadPointer (1),
-                                                         scene.numSamples(), result.receiverLatency);
-    for (size_t b = 0; b < scene.bursts().size(); ++b)
-        EXPECT_NEAR (DuckingAnalysis::figuresFor (right, scene, b).depthDb, DuckingAnalysis::figuresFor (gr, scene, b).depthDb,
-                     0.05);
+    const auto right =
+        DuckingAnalysis::gainReductionDb (scene.music ().getReadPointer (1), result.ducked.getReadPointer (1),
+                                          scene.numSamples (), result.receiverLatency);
+    for (size_t b = 0; b < scene.bursts ().size (); ++b)
+        EXPECT_NEAR (DuckingAnalysis::figuresFor (right, scene, b).depthDb,
+                     DuckingAnalysis::figuresFor (gr, scene, b).depthDb, 0.05);
 
     // The Send passes its voice on untouched (no lookahead, channel strip off).
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < scene.numSamples(); i += 7)
-            ASSERT_FLOAT_EQ (result.voiceOut.getSample (c, i), scene.voice().getSample (c, i)) << "sample " << i;
+        for (int i = 0; i < scene.numSamples (); i += 7)
+            ASSERT_FLOAT_EQ (result.voiceOut.getSample (c, i), scene.voice ().getSample (c, i))
+                << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, OneProcessDucking,
-                          testing::Values (Row { "Vst3OnTimeline", false, true }, Row { "Lv2OnTimeline", true, true },
-                                           Row { "Lv2WithoutTimeline", true, false }),
+                          testing::Values (Row{"Vst3OnTimeline", false, true},
+                                           Row{"Lv2OnTimeline", true, true},
+                                           Row{"Lv2WithoutTimeline", true, false}),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
 {
-    const auto scene = DemoScene::standard();
+    const auto scene = DemoScene::standard ();
     DuetRenderer::Settings settings;
-    auto send = E2eBundles::load (E2eBundles::sendVst3(), settings.sendBlock);
-    auto receiver = E2eBundles::load (E2eBundles::receiverVst3(), settings.receiverBlock);
+    auto send = E2eBundles::load (E2eBundles::sendVst3 (), settings.sendBlock);
+    auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), settings.receiverBlock);
     ASSERT_TRUE (send && receiver);
 
     receiver->setParameterText ("Lookahead", "50 ms");
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
     MessagePump::runFor (50);
-    ASSERT_EQ (receiver->latencySamples(), 2400);
+    ASSERT_EQ (receiver->latencySamples (), 2400);
 
-    auto* bypass = receiver->instance().getBypassParameter();
+    auto* bypass = receiver->instance ().getBypassParameter ();
     ASSERT_NE (bypass, nullptr) << "the Receiver offers the host no bypass parameter";
     EXPECT_EQ (bypass, &receiver->parameter ("Bypass"));
     bypass->setValueNotifyingHost (1.0f);
 
     auto result = DuetRenderer::render (*send, *receiver, scene, settings);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < scene.numSamples(); ++i)
+        for (int i = 0; i < scene.numSamples (); ++i)
         {
-            const float expected = i < 2400 ? 0.0f : scene.music().getSample (c, i - 2400);
+            const float expected = i < 2400 ? 0.0f : scene.music ().getSample (c, i - 2400);
             ASSERT_EQ (result.ducked.getSample (c, i), expected) << "channel " << c << ", sample " << i;
         }
 
@@ -128,8 +137,8 @@ TEST (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
     MessagePump::runFor (20);
     result = DuetRenderer::render (*send, *receiver, scene, settings);
-    const auto gr = DuckingAnalysis::gainReductionDb (scene.music().getReadPointer (0), result.ducked.getReadPointer (0),
-                                                      scene.numSamples(), 2400);
+    const auto gr = DuckingAnalysis::gainReductionDb (
+        scene.music ().getReadPointer (0), result.ducked.getReadPointer (0), scene.numSamples (), 2400);
     EXPECT_NEAR (DuckingAnalysis::figuresFor (gr, scene, 0).depthDb, 15.0, 0.5);
     EXPECT_LE (DuckingAnalysis::figuresFor (gr, scene, 0).restBeforeDb, 0.3);
 }

@@ -19,14 +19,14 @@ class HostProcess
 public:
     explicit HostProcess (juce::StringArray arguments)
     {
-        arguments.insert (0, E2eBundles::testHost().getFullPathName());
+        arguments.insert (0, E2eBundles::testHost ().getFullPathName ());
         started = process.start (arguments);
     }
 
-    ~HostProcess()
+    ~HostProcess ()
     {
-        if (process.isRunning())
-            process.kill();
+        if (process.isRunning ())
+            process.kill ();
     }
 
     /** Reads lines until one starts with the word; false at the end of the output. */
@@ -44,7 +44,7 @@ public:
             transcript << line << "\n";
             if (line.startsWith (word))
                 return true;
-            line.clear();
+            line.clear ();
         }
         return false;
     }
@@ -52,13 +52,13 @@ public:
     /** Waits for the end; true when it exited with 0. */
     bool finish (int timeoutMs)
     {
-        if (! process.waitForProcessToFinish (timeoutMs))
+        if (!process.waitForProcessToFinish (timeoutMs))
             return false;
-        transcript << process.readAllProcessOutput();
-        return process.getExitCode() == 0;
+        transcript << process.readAllProcessOutput ();
+        return process.getExitCode () == 0;
     }
 
-    bool kill() { return process.kill(); }
+    bool kill () { return process.kill (); }
 
     bool started = false;
     juce::String transcript;
@@ -70,13 +70,14 @@ private:
 std::vector<double> oneProcessReference (const DemoScene& scene)
 {
     DuetRenderer::Settings settings;
-    auto send = E2eBundles::load (E2eBundles::sendVst3(), settings.sendBlock);
-    auto receiver = E2eBundles::load (E2eBundles::receiverVst3(), settings.receiverBlock);
-    if (! send || ! receiver)
+    auto send = E2eBundles::load (E2eBundles::sendVst3 (), settings.sendBlock);
+    auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), settings.receiverBlock);
+    if (!send || !receiver)
         return {};
     const auto result = DuetRenderer::render (*send, *receiver, scene, settings);
-    return DuckingAnalysis::gainReductionDb (scene.music().getReadPointer (0), result.ducked.getReadPointer (0),
-                                             scene.numSamples(), result.receiverLatency);
+    return DuckingAnalysis::gainReductionDb (scene.music ().getReadPointer (0),
+                                             result.ducked.getReadPointer (0), scene.numSamples (),
+                                             result.receiverLatency);
 }
 
 struct Run
@@ -92,15 +93,21 @@ Run playInTwoProcesses (bool receiverFirst, double sendStart, double receiverSta
                         double killAtSeconds = 0.0)
 {
     const auto dir = juce::File::createTempFile ("quorrin-e2e");
-    dir.createDirectory();
+    dir.createDirectory ();
     const auto epochFile = dir.getChildFile ("epoch");
     const auto recording = dir.getChildFile ("receiver.wav");
 
-    const juce::StringArray common { "--epoch-file", epochFile.getFullPathName(), "--stop", juce::String (stop) };
-    auto sendArgs = juce::StringArray { "send", "--bundle", E2eBundles::sendVst3().getFullPathName(), "--start",
-                                        juce::String (sendStart) };
-    auto receiverArgs = juce::StringArray { "receive", "--bundle", E2eBundles::receiverVst3().getFullPathName(),
-                                            "--out", recording.getFullPathName(), "--start", juce::String (receiverStart) };
+    const juce::StringArray common{"--epoch-file", epochFile.getFullPathName (), "--stop",
+                                   juce::String (stop)};
+    auto sendArgs = juce::StringArray{"send", "--bundle", E2eBundles::sendVst3 ().getFullPathName (),
+                                      "--start", juce::String (sendStart)};
+    auto receiverArgs = juce::StringArray{"receive",
+                                          "--bundle",
+                                          E2eBundles::receiverVst3 ().getFullPathName (),
+                                          "--out",
+                                          recording.getFullPathName (),
+                                          "--start",
+                                          juce::String (receiverStart)};
     sendArgs.addArray (common);
     receiverArgs.addArray (common);
 
@@ -113,21 +120,21 @@ Run playInTwoProcesses (bool receiverFirst, double sendStart, double receiverSta
     }
     send = std::make_unique<HostProcess> (sendArgs);
     EXPECT_TRUE (send->waitForLine ("ready")) << send->transcript;
-    if (! receiverFirst)
+    if (!receiverFirst)
     {
         receiver = std::make_unique<HostProcess> (receiverArgs);
         EXPECT_TRUE (receiver->waitForLine ("ready")) << receiver->transcript;
     }
 
     // Both loaded: give them one timeline, starting shortly.
-    const auto epoch = juce::Time::currentTimeMillis() + 300;
+    const auto epoch = juce::Time::currentTimeMillis () + 300;
     epochFile.replaceWithText (juce::String (epoch) + ";");
 
     if (killAtSeconds > 0.0)
     {
-        while (juce::Time::currentTimeMillis() < epoch + static_cast<juce::int64> (killAtSeconds * 1000.0))
+        while (juce::Time::currentTimeMillis () < epoch + static_cast<juce::int64> (killAtSeconds * 1000.0))
             juce::Thread::sleep (2);
-        EXPECT_TRUE (send->kill());
+        EXPECT_TRUE (send->kill ());
     }
     else
     {
@@ -138,11 +145,11 @@ Run playInTwoProcesses (bool receiverFirst, double sendStart, double receiverSta
     run.transcript = "send:\n" + send->transcript + "receiver:\n" + receiver->transcript;
 
     const auto audio = WavFiles::read (recording);
-    if (audio.getNumChannels() == 2)
+    if (audio.getNumChannels () == 2)
         run.gr = DuckingAnalysis::gainReductionDb (audio.getReadPointer (0), audio.getReadPointer (1),
-                                                   audio.getNumSamples(), 0,
+                                                   audio.getNumSamples (), 0,
                                                    static_cast<int> (receiverStart * DemoScene::kSampleRate));
-    dir.deleteRecursively();
+    dir.deleteRecursively ();
     return run;
 }
 
@@ -153,7 +160,10 @@ struct Order
     double sendStart, receiverStart;
 };
 
-std::ostream& operator<< (std::ostream& os, const Order& o) { return os << o.name; }
+std::ostream& operator<< (std::ostream& os, const Order& o)
+{
+    return os << o.name;
+}
 
 class TwoProcessDucking : public testing::TestWithParam<Order>
 {
@@ -162,21 +172,21 @@ class TwoProcessDucking : public testing::TestWithParam<Order>
 
 TEST_P (TwoProcessDucking, MatchesTheOneProcessResult)
 {
-    const auto order = GetParam();
-    const auto scene = DemoScene::standard();
+    const auto order = GetParam ();
+    const auto scene = DemoScene::standard ();
     const auto reference = oneProcessReference (scene);
-    ASSERT_FALSE (reference.empty());
+    ASSERT_FALSE (reference.empty ());
 
     // The first burst (1.0 to 3.0 s) and its release.
     const auto run = playInTwoProcesses (order.receiverFirst, order.sendStart, order.receiverStart, 4.8);
     ASSERT_TRUE (run.receiverOk) << run.transcript;
     ASSERT_TRUE (run.sendOk) << run.transcript;
-    ASSERT_FALSE (run.gr.empty()) << run.transcript;
+    ASSERT_FALSE (run.gr.empty ()) << run.transcript;
 
     const auto one = DuckingAnalysis::figuresFor (reference, scene, 0);
     const auto two = DuckingAnalysis::figuresFor (run.gr, scene, 0);
-    std::cout << "[ measured ] one process: " << one.depthDb << " dB, 90 % after " << one.onsetSeconds * 1000.0
-              << " ms, back after " << one.releaseSeconds * 1000.0 << " ms\n"
+    std::cout << "[ measured ] one process: " << one.depthDb << " dB, 90 % after "
+              << one.onsetSeconds * 1000.0 << " ms, back after " << one.releaseSeconds * 1000.0 << " ms\n"
               << "[ measured ] two processes (" << order.name << "): " << two.depthDb << " dB, 90 % after "
               << two.onsetSeconds * 1000.0 << " ms, back after " << two.releaseSeconds * 1000.0 << " ms\n";
 
@@ -186,28 +196,30 @@ TEST_P (TwoProcessDucking, MatchesTheOneProcessResult)
     ASSERT_TRUE (two.released);
     EXPECT_NEAR (two.releaseSeconds, one.releaseSeconds, 0.045);
     EXPECT_LE (two.restBeforeDb, 0.3);
-    EXPECT_LT (DuckingAnalysis::largestDifferenceDb (reference, run.gr, std::max (order.receiverStart, 0.1), 4.6), 1.5);
+    EXPECT_LT (
+        DuckingAnalysis::largestDifferenceDb (reference, run.gr, std::max (order.receiverStart, 0.1), 4.6),
+        1.5);
 }
 
 INSTANTIATE_TEST_SUITE_P (StartOrders, TwoProcessDucking,
-                          testing::Values (Order { "ReceiverFirst", true, 0.5, 0.0 },
-                                           Order { "SendFirst", false, 0.0, 0.5 }),
+                          testing::Values (Order{"ReceiverFirst", true, 0.5, 0.0},
+                                           Order{"SendFirst", false, 0.0, 0.5}),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (TwoProcessDuckingKill, ReceiverKeepsRunningAndReleasesWhenTheSendDies)
 {
-    const auto scene = DemoScene::standard();
+    const auto scene = DemoScene::standard ();
     constexpr double killAt = 5.5; // in the middle of the second burst (5.0 to 6.0 s)
 
     const auto run = playInTwoProcesses (false, 0.0, 0.0, 8.0, killAt);
     ASSERT_TRUE (run.receiverOk) << run.transcript;
-    ASSERT_FALSE (run.gr.empty()) << run.transcript;
+    ASSERT_FALSE (run.gr.empty ()) << run.transcript;
 
     EXPECT_NEAR (DuckingAnalysis::figuresFor (run.gr, scene, 0).depthDb, 15.0, 0.5);
     EXPECT_GT (DuckingAnalysis::at (run.gr, killAt - 0.05), 0.75 * 15.0) << "not ducked before the kill";
 
     double backAfter = -1.0;
-    for (double t = killAt; t < scene.lengthSeconds() - 0.05; t += DuckingAnalysis::kWindowSeconds)
+    for (double t = killAt; t < scene.lengthSeconds () - 0.05; t += DuckingAnalysis::kWindowSeconds)
         if (DuckingAnalysis::at (run.gr, t) <= 0.5)
         {
             backAfter = t - killAt;
@@ -216,6 +228,6 @@ TEST (TwoProcessDuckingKill, ReceiverKeepsRunningAndReleasesWhenTheSendDies)
     ASSERT_GE (backAfter, 0.0) << "still ducked after the Send died";
     EXPECT_LT (backAfter, 1.9);
     EXPECT_LE (std::abs (DuckingAnalysis::at (run.gr, 7.8)), 0.3);
-    std::cout << "[ measured ] Send killed at " << killAt << " s: music back within 0.5 dB after " << backAfter * 1000.0
-              << " ms\n";
+    std::cout << "[ measured ] Send killed at " << killAt << " s: music back within 0.5 dB after "
+              << backAfter * 1000.0 << " ms\n";
 }

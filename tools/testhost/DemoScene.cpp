@@ -15,29 +15,30 @@ double formantWeight (double frequency)
 }
 } // namespace
 
-DemoScene DemoScene::standard()
+DemoScene DemoScene::standard ()
 {
-    return DemoScene (8.0, { { 1.0, 3.0 }, { 5.0, 6.0 } });
+    return DemoScene (8.0, {{1.0, 3.0}, {5.0, 6.0}});
 }
 
-DemoScene::DemoScene (double lengthSeconds, std::vector<Burst> bursts) : voiceBursts (std::move (bursts))
+DemoScene::DemoScene (double lengthSeconds, std::vector<Burst> bursts)
+    : voiceBursts (std::move (bursts))
 {
     const auto n = static_cast<int> (std::lround (lengthSeconds * kSampleRate));
     voiceBuffer.setSize (2, n);
     musicBuffer.setSize (2, n);
-    synthesiseVoice();
-    synthesiseMusic();
+    synthesiseVoice ();
+    synthesiseMusic ();
 }
 
-void DemoScene::synthesiseVoice()
+void DemoScene::synthesiseVoice ()
 {
-    voiceBuffer.clear();
+    voiceBuffer.clear ();
     juce::Random noise (1234);
-    const int n = voiceBuffer.getNumSamples();
+    const int n = voiceBuffer.getNumSamples ();
     auto* left = voiceBuffer.getWritePointer (0);
 
     for (int i = 0; i < n; ++i)
-        left[i] = (noise.nextFloat() * 2.0f - 1.0f) * 0.0004f; // room noise, about -70 dBFS
+        left[i] = (noise.nextFloat () * 2.0f - 1.0f) * 0.0004f; // room noise, about -70 dBFS
 
     for (const auto& burst : voiceBursts)
     {
@@ -59,11 +60,13 @@ void DemoScene::synthesiseVoice()
             for (int h = 1; h <= 24; ++h)
                 sample += formantWeight (f0 * h) * std::sin (phase * h) / std::sqrt (static_cast<double> (h));
 
-            const auto syllable = 0.62 + 0.38 * std::sin (kTwoPi * 4.1 * t + 0.8 * std::sin (kTwoPi * 0.9 * t));
+            const auto syllable =
+                0.62 + 0.38 * std::sin (kTwoPi * 4.1 * t + 0.8 * std::sin (kTwoPi * 0.9 * t));
             const auto edge = juce::jmin (1.0, t / 0.02, (length - t) / 0.02); // 20 ms fades
-            const auto breath = (noise.nextFloat() * 2.0f - 1.0f) * 0.02;
+            const auto breath = (noise.nextFloat () * 2.0f - 1.0f) * 0.02;
 
-            left[i] += static_cast<float> ((0.16 * sample * syllable + breath * syllable) * juce::jmax (0.0, edge));
+            left[i] +=
+                static_cast<float> ((0.16 * sample * syllable + breath * syllable) * juce::jmax (0.0, edge));
         }
     }
 
@@ -75,17 +78,16 @@ void DemoScene::synthesiseVoice()
     voiceBuffer.copyFrom (1, 0, voiceBuffer, 0, 0, n);
 }
 
-void DemoScene::synthesiseMusic()
+void DemoScene::synthesiseMusic ()
 {
     // A held A-minor chord over a bass note: steady, so every window has the same level.
     struct Partial
     {
         double frequency, left, right;
     };
-    static constexpr Partial partials[] = { { 110.0, 0.11, 0.10 },  { 220.0, 0.07, 0.08 },
-                                            { 261.63, 0.06, 0.07 }, { 329.63, 0.07, 0.06 },
-                                            { 440.0, 0.035, 0.04 }, { 659.26, 0.02, 0.025 } };
-    const int n = musicBuffer.getNumSamples();
+    static constexpr Partial partials[] = {{110.0, 0.11, 0.10},  {220.0, 0.07, 0.08},  {261.63, 0.06, 0.07},
+                                           {329.63, 0.07, 0.06}, {440.0, 0.035, 0.04}, {659.26, 0.02, 0.025}};
+    const int n = musicBuffer.getNumSamples ();
     auto* left = musicBuffer.getWritePointer (0);
     auto* right = musicBuffer.getWritePointer (1);
 

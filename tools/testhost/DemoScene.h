@@ -23,19 +23,19 @@ public:
     static constexpr double kSampleRate = 48000.0;
 
     /** Eight seconds: voice from 1.0 to 3.0 s and from 5.0 to 6.0 s. */
-    static DemoScene standard();
+    static DemoScene standard ();
 
     DemoScene (double lengthSeconds, std::vector<Burst> bursts);
 
-    const juce::AudioBuffer<float>& voice() const noexcept { return voiceBuffer; }
-    const juce::AudioBuffer<float>& music() const noexcept { return musicBuffer; }
-    const std::vector<Burst>& bursts() const noexcept { return voiceBursts; }
-    int numSamples() const noexcept { return musicBuffer.getNumSamples(); }
-    double lengthSeconds() const noexcept { return numSamples() / kSampleRate; }
+    const juce::AudioBuffer<float>& voice () const noexcept { return voiceBuffer; }
+    const juce::AudioBuffer<float>& music () const noexcept { return musicBuffer; }
+    const std::vector<Burst>& bursts () const noexcept { return voiceBursts; }
+    int numSamples () const noexcept { return musicBuffer.getNumSamples (); }
+    double lengthSeconds () const noexcept { return numSamples () / kSampleRate; }
 
 private:
-    void synthesiseVoice();
-    void synthesiseMusic();
+    void synthesiseVoice ();
+    void synthesiseMusic ();
 
     std::vector<Burst> voiceBursts;
     juce::AudioBuffer<float> voiceBuffer, musicBuffer;

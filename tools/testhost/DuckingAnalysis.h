@@ -19,11 +19,11 @@ public:
 
     struct BurstFigures
     {
-        double depthDb = 0.0;          // median reduction over the settled part of the burst
-        double onsetSeconds = 0.0;     // burst start to 90 % of the depth
-        double releaseSeconds = 0.0;   // burst end to back within 0.5 dB
-        double restBeforeDb = 0.0;     // largest reduction in the pause before the burst, once settled
-        bool released = false;         // came back within 0.5 dB before the next burst or the end
+        double depthDb = 0.0;        // median reduction over the settled part of the burst
+        double onsetSeconds = 0.0;   // burst start to 90 % of the depth
+        double releaseSeconds = 0.0; // burst end to back within 0.5 dB
+        double restBeforeDb = 0.0;   // largest reduction in the pause before the burst, once settled
+        bool released = false;       // came back within 0.5 dB before the next burst or the end
     };
 
     /** Reduction in dB per window; windows before firstValidSample (and those lacking
@@ -31,15 +31,17 @@ public:
     static std::vector<double> gainReductionDb (const float* input, const float* output, int numSamples,
                                                 int latencySamples, int firstValidSample = 0);
 
-    static BurstFigures figuresFor (const std::vector<double>& reductionDb, const DemoScene& scene, size_t burstIndex);
+    static BurstFigures figuresFor (const std::vector<double>& reductionDb, const DemoScene& scene,
+                                    size_t burstIndex);
 
     /** Reduction at a time, NaN outside the trace. */
     static double at (const std::vector<double>& reductionDb, double seconds);
 
     /** Largest absolute difference between two traces over [fromSeconds, toSeconds). */
-    static double largestDifferenceDb (const std::vector<double>& a, const std::vector<double>& b, double fromSeconds,
-                                       double toSeconds);
+    static double largestDifferenceDb (const std::vector<double>& a, const std::vector<double>& b,
+                                       double fromSeconds, double toSeconds);
 
     /** A readable table: time, reduction and a bar, one row per step. */
-    static juce::String table (const std::vector<double>& reductionDb, const DemoScene& scene, double stepSeconds);
+    static juce::String table (const std::vector<double>& reductionDb, const DemoScene& scene,
+                               double stepSeconds);
 };

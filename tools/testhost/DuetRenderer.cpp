@@ -4,8 +4,8 @@
 
 namespace
 {
-void processSpan (HostedPlugin& plugin, const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
-                  int start, int length, std::int64_t timelineOffset)
+void processSpan (HostedPlugin& plugin, const juce::AudioBuffer<float>& source,
+                  juce::AudioBuffer<float>& destination, int start, int length, std::int64_t timelineOffset)
 {
     juce::AudioBuffer<float> block (2, length);
     for (int c = 0; c < 2; ++c)
@@ -21,17 +21,17 @@ void processSpan (HostedPlugin& plugin, const juce::AudioBuffer<float>& source, 
 DuetRenderer::Result DuetRenderer::render (HostedPlugin& send, HostedPlugin& receiver, const DemoScene& scene,
                                            const Settings& settings, int fromSample, int toSample)
 {
-    const int total = toSample < 0 ? scene.numSamples() : juce::jmin (toSample, scene.numSamples());
+    const int total = toSample < 0 ? scene.numSamples () : juce::jmin (toSample, scene.numSamples ());
 
     Result result;
-    result.ducked.setSize (2, scene.numSamples());
-    result.voiceOut.setSize (2, scene.numSamples());
-    result.ducked.clear();
-    result.voiceOut.clear();
+    result.ducked.setSize (2, scene.numSamples ());
+    result.voiceOut.setSize (2, scene.numSamples ());
+    result.ducked.clear ();
+    result.voiceOut.clear ();
 
     // The Receiver's window reaches 1.5 blocks ahead of its block.
     const int reach = settings.receiverBlock + settings.receiverBlock + settings.receiverBlock / 2;
-    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes ();
     int sendPos = fromSample;
     int blocks = 0;
 
@@ -46,21 +46,21 @@ DuetRenderer::Result DuetRenderer::render (HostedPlugin& send, HostedPlugin& rec
         }
         else if (++blocks % 16 == 0)
         {
-            MessagePump::dispatchPending();
+            MessagePump::dispatchPending ();
         }
 
         while (sendPos < juce::jmin (total, recvPos + reach))
         {
             const int sendLength = juce::jmin (settings.sendBlock, total - sendPos);
-            processSpan (send, scene.voice(), result.voiceOut, sendPos, sendLength, settings.timelineOffset);
+            processSpan (send, scene.voice (), result.voiceOut, sendPos, sendLength, settings.timelineOffset);
             sendPos += sendLength;
         }
 
-        processSpan (receiver, scene.music(), result.ducked, recvPos, recvLength, settings.timelineOffset);
+        processSpan (receiver, scene.music (), result.ducked, recvPos, recvLength, settings.timelineOffset);
     }
 
-    MessagePump::dispatchPending();
-    result.receiverLatency = receiver.latencySamples();
-    result.sendLatency = send.latencySamples();
+    MessagePump::dispatchPending ();
+    result.receiverLatency = receiver.latencySamples ();
+    result.sendLatency = send.latencySamples ();
     return result;
 }

@@ -28,13 +28,13 @@ public:
 
     struct Result
     {
-        juce::AudioBuffer<float> ducked; // the Receiver's output, as long as the scene
+        juce::AudioBuffer<float> ducked;   // the Receiver's output, as long as the scene
         juce::AudioBuffer<float> voiceOut; // the Send's output
         int receiverLatency = 0;
         int sendLatency = 0;
     };
 
     /** Renders [fromSample, toSample) of the scene (the whole scene by default). */
-    static Result render (HostedPlugin& send, HostedPlugin& receiver, const DemoScene& scene, const Settings& settings,
-                          int fromSample = 0, int toSample = -1);
+    static Result render (HostedPlugin& send, HostedPlugin& receiver, const DemoScene& scene,
+                          const Settings& settings, int fromSample = 0, int toSample = -1);
 };

@@ -16,10 +16,10 @@ class HostedPlugin
 {
 public:
     HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance, double sampleRate, int maxBlockSize);
-    ~HostedPlugin();
+    ~HostedPlugin ();
 
-    juce::AudioPluginInstance& instance() noexcept { return *plugin; }
-    TimelinePlayHead& playHead() noexcept { return transport; }
+    juce::AudioPluginInstance& instance () noexcept { return *plugin; }
+    TimelinePlayHead& playHead () noexcept { return transport; }
 
     /** Finds a parameter by its display name (exactly), or by its parameter ID. Null if none. */
     juce::AudioProcessorParameter* findParameter (const juce::String& nameOrId) const;
@@ -41,11 +41,11 @@ public:
 
     /** The plug-in's own saved state as text: what the wrapper stores for it, unwrapped
         from the VST3 host's container when there is one. */
-    juce::String savedStateText();
+    juce::String savedStateText ();
 
-    int latencySamples() const { return plugin->getLatencySamples(); }
-    int maxBlockSize() const noexcept { return maxBlock; }
-    double sampleRate() const noexcept { return rate; }
+    int latencySamples () const { return plugin->getLatencySamples (); }
+    int maxBlockSize () const noexcept { return maxBlock; }
+    double sampleRate () const noexcept { return rate; }
 
 private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;

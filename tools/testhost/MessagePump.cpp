@@ -4,13 +4,13 @@ namespace juce
 {
 // JUCE's Linux message queue; the plug-in client's own message thread uses the same call.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
-void MessagePump::dispatchPending()
+void MessagePump::dispatchPending ()
 {
     // Bounded, so a message that keeps re-posting itself cannot hold the caller forever.
     for (int i = 0; i < 1000; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
             return;
 }
 
@@ -18,9 +18,9 @@ void MessagePump::runUntil (juce::uint32 deadline)
 {
     for (;;)
     {
-        dispatchPending();
+        dispatchPending ();
 
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = juce::Time::getMillisecondCounter ();
         if (static_cast<juce::int32> (deadline - now) <= 0)
             return;
 
@@ -32,9 +32,9 @@ void MessagePump::runFor (int milliseconds)
 {
     if (milliseconds <= 0)
     {
-        dispatchPending();
+        dispatchPending ();
         return;
     }
 
-    runUntil (juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds));
+    runUntil (juce::Time::getMillisecondCounter () + static_cast<juce::uint32> (milliseconds));
 }

@@ -20,5 +20,5 @@ public:
     static void runUntil (juce::uint32 millisecondCounterDeadline);
 
     /** Dispatches what is pending now, without waiting. */
-    static void dispatchPending();
+    static void dispatchPending ();
 };

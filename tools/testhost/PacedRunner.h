@@ -18,8 +18,8 @@ class PacedRunner
 public:
     struct Settings
     {
-        double epochMs = 0.0;     // wall-clock ms (since 1970) of timeline position 0
-        double leadMs = 0.0;      // run this far ahead of the timeline
+        double epochMs = 0.0; // wall-clock ms (since 1970) of timeline position 0
+        double leadMs = 0.0;  // run this far ahead of the timeline
         int block = 512;
         double startSeconds = 0.0;
         double stopSeconds = 0.0; // timeline position at which to stop
@@ -28,6 +28,7 @@ public:
     /** Processes input (as long as the timeline) into output from the first block due
         after start; returns the position of the first processed sample. onBlock, when
         set, runs after every block with the block's position. */
-    static int run (HostedPlugin& plugin, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                    const Settings& settings, const std::function<void (std::int64_t)>& onBlock = {});
+    static int run (HostedPlugin& plugin, const juce::AudioBuffer<float>& input,
+                    juce::AudioBuffer<float>& output, const Settings& settings,
+                    const std::function<void (std::int64_t)>& onBlock = {});
 };

@@ -19,8 +19,8 @@ class HostedPlugin;
 class PluginLoader
 {
 public:
-    PluginLoader();
-    ~PluginLoader();
+    PluginLoader ();
+    ~PluginLoader ();
 
     /** Scans a bundle once per process and keeps its description, as a host keeps its
         plug-in list: JUCE's VST3 scan builds a throwaway instance of the plug-in, which a

@@ -15,11 +15,13 @@ struct ReadOnlyMapping
     ReadOnlyMapping (const juce::String& objectName, size_t minimumSize)
     {
         const auto name = "/qw" + juce::File::createLegalFileName (objectName);
-        const int fd = ::shm_open (name.toRawUTF8(), O_RDONLY, 0);
+        const int fd = ::shm_open (name.toRawUTF8 (), O_RDONLY, 0);
         if (fd < 0)
             return;
 
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstat (fd, &info) == 0 && static_cast<size_t> (info.st_size) >= minimumSize)
         {
             size = static_cast<size_t> (info.st_size);
@@ -29,7 +31,7 @@ struct ReadOnlyMapping
         ::close (fd);
     }
 
-    ~ReadOnlyMapping()
+    ~ReadOnlyMapping ()
     {
         if (base != nullptr)
             ::munmap (base, size);
@@ -43,7 +45,7 @@ struct ReadOnlyMapping
 };
 } // namespace
 
-std::vector<SharedBusView::Presence> SharedBusView::presence()
+std::vector<SharedBusView::Presence> SharedBusView::presence ()
 {
     std::vector<Presence> result;
     ReadOnlyMapping map ("SharedAudioBus_v8", sizeof (SharedAudioBusSegment));
@@ -75,16 +77,17 @@ std::optional<int> SharedBusView::counter (const juce::String& objectName)
     if (map.base == nullptr)
         return std::nullopt;
 
-    return static_cast<const std::atomic<std::int32_t>*> (map.base)->load();
+    return static_cast<const std::atomic<std::int32_t>*> (map.base)->load ();
 }
 
 bool SharedBusView::runsOverlap (const Presence& a, const Presence& b) noexcept
 {
-    return a.runStartMs != 0 && b.runStartMs != 0 && a.runStartMs <= b.lastBlockMs + 500
-           && b.runStartMs <= a.lastBlockMs + 500;
+    return a.runStartMs != 0 && b.runStartMs != 0 && a.runStartMs <= b.lastBlockMs + 500 &&
+           b.runStartMs <= a.lastBlockMs + 500;
 }
 
-std::optional<bool> SharedBusView::sendsInSyncWith (const Presence& receiver, const std::vector<Presence>& table)
+std::optional<bool> SharedBusView::sendsInSyncWith (const Presence& receiver,
+                                                    const std::vector<Presence>& table)
 {
     bool counted = false, inSync = true;
     for (const auto& e : table)
@@ -94,7 +97,7 @@ std::optional<bool> SharedBusView::sendsInSyncWith (const Presence& receiver, co
             inSync = inSync && e.lookaheadMs >= receiver.lookaheadMs;
         }
 
-    if (! counted)
+    if (!counted)
         return std::nullopt;
     return inSync;
 }

@@ -25,7 +25,7 @@ public:
     };
 
     /** The held entries of the presence table; empty when the bus object does not exist. */
-    static std::vector<Presence> presence();
+    static std::vector<Presence> presence ();
 
     /** The counter of an instance-number object ("tvelmar3_RecAssignment" or
         "tvelmar3_BusAssignment"), or nothing when the object does not exist yet. */

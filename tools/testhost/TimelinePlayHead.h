@@ -13,17 +13,20 @@
 class TimelinePlayHead : public juce::AudioPlayHead
 {
 public:
-    explicit TimelinePlayHead (double sampleRate) : rate (sampleRate) {}
+    explicit TimelinePlayHead (double sampleRate)
+        : rate (sampleRate)
+    {
+    }
 
     void setPositionSamples (std::int64_t samples) noexcept;
     void setGivesPosition (bool gives) noexcept;
     void setPlaying (bool playing) noexcept;
 
-    juce::Optional<PositionInfo> getPosition() const override;
+    juce::Optional<PositionInfo> getPosition () const override;
 
 private:
     double rate;
-    std::atomic<std::int64_t> position { 0 };
-    std::atomic<bool> givesPosition { true };
-    std::atomic<bool> isPlaying { true };
+    std::atomic<std::int64_t> position{0};
+    std::atomic<bool> givesPosition{true};
+    std::atomic<bool> isPlaying{true};
 };

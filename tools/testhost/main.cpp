@@ -37,15 +37,15 @@ struct Options
     juce::String text (const juce::String& key, const juce::String& fallback = {}) const
     {
         const auto it = values.find (key);
-        return it == values.end() ? fallback : it->second;
+        return it == values.end () ? fallback : it->second;
     }
     double number (const juce::String& key, double fallback) const
     {
-        return has (key) ? text (key).getDoubleValue() : fallback;
+        return has (key) ? text (key).getDoubleValue () : fallback;
     }
     juce::File file (const juce::String& key) const
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (text (key));
+        return juce::File::getCurrentWorkingDirectory ().getChildFile (text (key));
     }
 };
 
@@ -58,7 +58,7 @@ Options parse (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
     {
         const juce::String key (argv[i]);
-        if (! key.startsWith ("--"))
+        if (!key.startsWith ("--"))
             continue;
         const bool flag = i + 1 >= argc || juce::String (argv[i + 1]).startsWith ("--");
         o.values[key.substring (2)] = flag ? juce::String ("1") : juce::String (argv[++i]);
@@ -66,7 +66,7 @@ Options parse (int argc, char** argv)
     return o;
 }
 
-int usage()
+int usage ()
 {
     std::cerr << "usage: quorrin-testhost demo|send|receive|analyze [options] (see the source's header)\n";
     return 2;
@@ -82,7 +82,7 @@ std::unique_ptr<HostedPlugin> loadOrSay (PluginLoader& loader, const juce::File&
     juce::String error;
     auto plugin = loader.load (bundle, DemoScene::kSampleRate, block, error);
     if (plugin == nullptr)
-        std::cerr << "cannot load " << bundle.getFullPathName() << ": " << error << "\n";
+        std::cerr << "cannot load " << bundle.getFullPathName () << ": " << error << "\n";
     return plugin;
 }
 
@@ -103,9 +103,10 @@ juce::String textOf (const HostedPlugin& plugin, const juce::String& name)
 
 juce::String describe (const DuckingAnalysis::BurstFigures& f)
 {
-    return "reduction " + juce::String (f.depthDb, 2) + " dB, reaches 90 % " + juce::String (f.onsetSeconds * 1000.0, 0)
-           + " ms after the voice starts, back within 0.5 dB "
-           + (f.released ? juce::String (f.releaseSeconds * 1000.0, 0) + " ms after it stops" : juce::String ("never"));
+    return "reduction " + juce::String (f.depthDb, 2) + " dB, reaches 90 % " +
+           juce::String (f.onsetSeconds * 1000.0, 0) + " ms after the voice starts, back within 0.5 dB " +
+           (f.released ? juce::String (f.releaseSeconds * 1000.0, 0) + " ms after it stops"
+                       : juce::String ("never"));
 }
 
 int demo (const Options& o)
@@ -120,42 +121,47 @@ int demo (const Options& o)
     applyReceiverOptions (*receiver, o);
     MessagePump::runFor (50);
 
-    const auto scene = DemoScene::standard();
-    say ("Send:     " + send->instance().getName() + " (" + o.file ("send").getFullPathName() + "), blocks of "
-         + juce::String (settings.sendBlock));
-    say ("Receiver: " + receiver->instance().getName() + " (" + o.file ("receiver").getFullPathName()
-         + "), blocks of " + juce::String (settings.receiverBlock) + ", amount " + textOf (*receiver, "Amount")
-         + ", attack " + textOf (*receiver, "Attack") + ", release " + textOf (*receiver, "Release"));
+    const auto scene = DemoScene::standard ();
+    say ("Send:     " + send->instance ().getName () + " (" + o.file ("send").getFullPathName () +
+         "), blocks of " + juce::String (settings.sendBlock));
+    say ("Receiver: " + receiver->instance ().getName () + " (" + o.file ("receiver").getFullPathName () +
+         "), blocks of " + juce::String (settings.receiverBlock) + ", amount " +
+         textOf (*receiver, "Amount") + ", attack " + textOf (*receiver, "Attack") + ", release " +
+         textOf (*receiver, "Release"));
 
     const auto result = DuetRenderer::render (*send, *receiver, scene, settings);
 
-    const auto outDir = o.has ("out") ? o.file ("out") : juce::File::getCurrentWorkingDirectory().getChildFile ("out");
-    outDir.createDirectory();
-    const bool written = WavFiles::write (outDir.getChildFile ("voice.wav"), scene.voice(), DemoScene::kSampleRate)
-                         && WavFiles::write (outDir.getChildFile ("music.wav"), scene.music(), DemoScene::kSampleRate)
-                         && WavFiles::write (outDir.getChildFile ("ducked-music.wav"), result.ducked, DemoScene::kSampleRate);
-    if (! written)
+    const auto outDir =
+        o.has ("out") ? o.file ("out") : juce::File::getCurrentWorkingDirectory ().getChildFile ("out");
+    outDir.createDirectory ();
+    const bool written =
+        WavFiles::write (outDir.getChildFile ("voice.wav"), scene.voice (), DemoScene::kSampleRate) &&
+        WavFiles::write (outDir.getChildFile ("music.wav"), scene.music (), DemoScene::kSampleRate) &&
+        WavFiles::write (outDir.getChildFile ("ducked-music.wav"), result.ducked, DemoScene::kSampleRate);
+    if (!written)
     {
-        std::cerr << "cannot write into " << outDir.getFullPathName() << "\n";
+        std::cerr << "cannot write into " << outDir.getFullPathName () << "\n";
         return 1;
     }
 
-    const auto gr = DuckingAnalysis::gainReductionDb (scene.music().getReadPointer (0), result.ducked.getReadPointer (0),
-                                                      scene.numSamples(), result.receiverLatency);
+    const auto gr =
+        DuckingAnalysis::gainReductionDb (scene.music ().getReadPointer (0), result.ducked.getReadPointer (0),
+                                          scene.numSamples (), result.receiverLatency);
     say ("\nGain change of the music (Receiver output against its input), every 0.25 s:");
     std::cout << DuckingAnalysis::table (gr, scene, 0.25);
 
     bool ducked = true;
-    for (size_t b = 0; b < scene.bursts().size(); ++b)
+    for (size_t b = 0; b < scene.bursts ().size (); ++b)
     {
         const auto f = DuckingAnalysis::figuresFor (gr, scene, b);
-        say ("voice " + juce::String (scene.bursts()[b].startSeconds, 1) + "-" + juce::String (scene.bursts()[b].endSeconds, 1)
-             + " s: " + describe (f));
+        say ("voice " + juce::String (scene.bursts ()[b].startSeconds, 1) + "-" +
+             juce::String (scene.bursts ()[b].endSeconds, 1) + " s: " + describe (f));
         ducked = ducked && f.depthDb > 1.0 && f.released;
     }
 
-    say ("\nwrote " + outDir.getChildFile ("voice.wav").getFullPathName() + ", music.wav and ducked-music.wav");
-    if (! ducked)
+    say ("\nwrote " + outDir.getChildFile ("voice.wav").getFullPathName () +
+         ", music.wav and ducked-music.wav");
+    if (!ducked)
         std::cerr << "the music was not ducked under the voice\n";
     return ducked ? 0 : 1;
 }
@@ -164,34 +170,35 @@ int demo (const Options& o)
     caller writes once every process has said "ready" (a start line for all of them). */
 double epochMs (const Options& o)
 {
-    if (! o.has ("epoch-file"))
-        return o.number ("epoch-ms", static_cast<double> (juce::Time::currentTimeMillis()) + 200.0);
+    if (!o.has ("epoch-file"))
+        return o.number ("epoch-ms", static_cast<double> (juce::Time::currentTimeMillis ()) + 200.0);
 
     const auto file = o.file ("epoch-file");
-    const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
-    while (juce::Time::getMillisecondCounter() < giveUp)
+    const auto giveUp = juce::Time::getMillisecondCounter () + 30000;
+    while (juce::Time::getMillisecondCounter () < giveUp)
     {
-        const auto text = file.loadFileAsString().trim();
+        const auto text = file.loadFileAsString ().trim ();
         if (text.endsWith (";")) // written whole
-            return text.upToFirstOccurrenceOf (";", false, false).getDoubleValue();
+            return text.upToFirstOccurrenceOf (";", false, false).getDoubleValue ();
         MessagePump::runFor (5);
     }
-    return static_cast<double> (juce::Time::currentTimeMillis());
+    return static_cast<double> (juce::Time::currentTimeMillis ());
 }
 
-PacedRunner::Settings pacing (const Options& o, int defaultBlock, double defaultLeadMs, const DemoScene& scene)
+PacedRunner::Settings pacing (const Options& o, int defaultBlock, double defaultLeadMs,
+                              const DemoScene& scene)
 {
     PacedRunner::Settings s;
     s.leadMs = o.number ("lead-ms", defaultLeadMs);
     s.block = static_cast<int> (o.number ("block", defaultBlock));
     s.startSeconds = o.number ("start", 0.0);
-    s.stopSeconds = o.number ("stop", scene.lengthSeconds());
+    s.stopSeconds = o.number ("stop", scene.lengthSeconds ());
     return s;
 }
 
 int playSend (const Options& o)
 {
-    const auto scene = DemoScene::standard();
+    const auto scene = DemoScene::standard ();
     auto s = pacing (o, 256, 100.0, scene);
 
     PluginLoader loader;
@@ -199,19 +206,19 @@ int playSend (const Options& o)
     if (send == nullptr)
         return 1;
 
-    send->playHead().setGivesPosition (! o.has ("no-position"));
+    send->playHead ().setGivesPosition (!o.has ("no-position"));
     say ("ready");
     s.epochMs = epochMs (o);
 
-    juce::AudioBuffer<float> out (2, scene.numSamples());
-    const auto first = PacedRunner::run (*send, scene.voice(), out, s);
+    juce::AudioBuffer<float> out (2, scene.numSamples ());
+    const auto first = PacedRunner::run (*send, scene.voice (), out, s);
     say ("done " + juce::String (first));
     return 0;
 }
 
 int playReceiver (const Options& o)
 {
-    const auto scene = DemoScene::standard();
+    const auto scene = DemoScene::standard ();
     auto s = pacing (o, 480, 0.0, scene);
 
     PluginLoader loader;
@@ -219,24 +226,24 @@ int playReceiver (const Options& o)
     if (receiver == nullptr)
         return 1;
 
-    receiver->playHead().setGivesPosition (! o.has ("no-position"));
+    receiver->playHead ().setGivesPosition (!o.has ("no-position"));
     applyReceiverOptions (*receiver, o);
     MessagePump::runFor (20);
     say ("ready");
     s.epochMs = epochMs (o);
 
-    juce::AudioBuffer<float> out (2, scene.numSamples());
-    const auto first = PacedRunner::run (*receiver, scene.music(), out, s);
+    juce::AudioBuffer<float> out (2, scene.numSamples ());
+    const auto first = PacedRunner::run (*receiver, scene.music (), out, s);
 
     // Channel 0: the music as fed (from the first processed sample), channel 1: the output.
-    juce::AudioBuffer<float> record (2, scene.numSamples());
-    record.clear();
-    record.copyFrom (0, first, scene.music(), 0, first, scene.numSamples() - first);
-    record.copyFrom (1, 0, out, 0, 0, scene.numSamples());
-    if (! WavFiles::write (o.file ("out"), record, DemoScene::kSampleRate))
+    juce::AudioBuffer<float> record (2, scene.numSamples ());
+    record.clear ();
+    record.copyFrom (0, first, scene.music (), 0, first, scene.numSamples () - first);
+    record.copyFrom (1, 0, out, 0, 0, scene.numSamples ());
+    if (!WavFiles::write (o.file ("out"), record, DemoScene::kSampleRate))
         return 1;
 
-    say ("done " + juce::String (first) + " " + juce::String (receiver->latencySamples()));
+    say ("done " + juce::String (first) + " " + juce::String (receiver->latencySamples ()));
     return 0;
 }
 
@@ -250,9 +257,9 @@ int analyze (const Options& o)
     const int outCh = static_cast<int> (o.number ("output-channel", 0));
     const int musicCh = static_cast<int> (o.number ("music-channel", 1));
     const int voiceCh = static_cast<int> (o.number ("voice-channel", 2));
-    if (audio.getNumSamples() == 0 || juce::jmax (outCh, musicCh, voiceCh) >= audio.getNumChannels())
+    if (audio.getNumSamples () == 0 || juce::jmax (outCh, musicCh, voiceCh) >= audio.getNumChannels ())
     {
-        std::cerr << "cannot read the recording " << o.file ("wav").getFullPathName() << "\n";
+        std::cerr << "cannot read the recording " << o.file ("wav").getFullPathName () << "\n";
         return 1;
     }
 
@@ -265,7 +272,7 @@ int analyze (const Options& o)
     double voiceOnMs = 0.0, voiceOffMs = 0.0;
     juce::String table;
 
-    for (int start = skip; start + window <= audio.getNumSamples(); start += window)
+    for (int start = skip; start + window <= audio.getNumSamples (); start += window)
     {
         const auto rms = [&] (int ch) { return audio.getRMSLevel (ch, start, window); };
         const auto music = rms (musicCh), out = rms (outCh), voice = rms (voiceCh);
@@ -281,8 +288,8 @@ int analyze (const Options& o)
             during.push_back (gr);
         if (voiceOffMs >= restMs)
             rest.push_back (gr);
-        table << juce::String (start / rate, 2).paddedLeft (' ', 6) << " s " << (sounding ? "voice " : "      ")
-              << juce::String (-gr, 1).paddedLeft (' ', 6) << " dB\n";
+        table << juce::String (start / rate, 2).paddedLeft (' ', 6) << " s "
+              << (sounding ? "voice " : "      ") << juce::String (-gr, 1).paddedLeft (' ', 6) << " dB\n";
     }
 
     if (o.has ("verbose"))
@@ -290,17 +297,18 @@ int analyze (const Options& o)
 
     const auto median = [] (std::vector<double> v)
     {
-        if (v.empty())
+        if (v.empty ())
             return std::nan ("");
-        std::nth_element (v.begin(), v.begin() + static_cast<long> (v.size() / 2), v.end());
-        return v[v.size() / 2];
+        std::nth_element (v.begin (), v.begin () + static_cast<long> (v.size () / 2), v.end ());
+        return v[v.size () / 2];
     };
     const auto duringDb = median (during), restDb = median (rest);
-    say ("windows with voice: " + juce::String ((int) during.size()) + ", median reduction " + juce::String (duringDb, 2)
-         + " dB; windows of rest: " + juce::String ((int) rest.size()) + ", median reduction " + juce::String (restDb, 2) + " dB");
+    say ("windows with voice: " + juce::String ((int) during.size ()) + ", median reduction " +
+         juce::String (duringDb, 2) + " dB; windows of rest: " + juce::String ((int) rest.size ()) +
+         ", median reduction " + juce::String (restDb, 2) + " dB");
 
-    const bool ok = during.size() >= 5 && rest.size() >= 5 && duringDb >= o.number ("min-duck", 10.0)
-                    && std::abs (restDb) <= o.number ("max-rest", 1.0);
+    const bool ok = during.size () >= 5 && rest.size () >= 5 && duringDb >= o.number ("min-duck", 10.0) &&
+                    std::abs (restDb) <= o.number ("max-rest", 1.0);
     say (ok ? "ducked under the voice and restored after it" : "FAILED: no ducking as expected");
     return ok ? 0 : 1;
 }
@@ -321,5 +329,5 @@ int main (int argc, char** argv)
         return playSend (options);
     if (options.command == "receive")
         return playReceiver (options);
-    return usage();
+    return usage ();
 }

@@ -292,44 +292,12 @@ void QuorrinReceiverAudioProcessor::timerCallback()
 //==============================================================================
 void QuorrinReceiverAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
-        ReceiverStateBlob::write (*xml, destData);
-}
-
-juce::ValueTree QuorrinReceiverAudioProcessor::completeRestoredTree (juce::ValueTree restored) const
-{
-    static const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM");
-
-    // A value that is no finite number (damaged text, or beyond float) would reach the
-    // envelope as NaN or infinity: such a child is dropped, so its parameter keeps its value.
-    for (int i = restored.getNumChildren(); --i >= 0;)
-    {
-        const auto child = restored.getChild (i);
-        if (child.hasProperty (valueKey) && ! std::isfinite ((float) (double) child.getProperty (valueKey)))
-            restored.removeChild (i, nullptr);
-    }
-
-    // A parameter the state lacks keeps its current value, and the next save lists it again.
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || restored.getChildWithProperty (idKey, ranged->getParameterID()).isValid())
-            continue;
-
-        juce::ValueTree child (paramType);
-        child.setProperty (idKey, ranged->getParameterID(), nullptr);
-        child.setProperty (valueKey, realValue (ranged), nullptr);
-        restored.appendChild (child, nullptr);
-    }
-
-    return restored;
+    ReceiverStateBlob::save (apvts, destData);
 }
 
 void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = ReceiverStateBlob::read (data, sizeInBytes))
-        if (xml->getTagName().equalsIgnoreCase ("Parameters"))
-            apvts.replaceState (completeRestoredTree (juce::ValueTree::fromXml (*xml)));
+    ReceiverStateBlob::restore (apvts, data, sizeInBytes);
 
     const bool on = isOn (syncParam);
     if (on != sync.isEnabled())

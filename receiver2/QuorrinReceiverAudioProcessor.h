@@ -122,7 +122,6 @@ private:
     void stampBlock() noexcept;
     void updateVoiceMeter (float level, int numSamples) noexcept;
     int currentLookaheadMs() const noexcept;
-    juce::ValueTree completeRestoredTree (juce::ValueTree restored) const;
 
     // Declaration order is teardown order reversed: the sync record goes first, then the
     // counter, the presence entry, the delay line and ducking buffers, the bus and the tree.

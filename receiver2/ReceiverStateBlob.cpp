@@ -43,3 +43,49 @@ std::unique_ptr<juce::XmlElement> ReceiverStateBlob::read (const void* data, int
 
     return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
+
+void ReceiverStateBlob::save (juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& dest)
+{
+    if (auto xml = tree.copyState().createXml())
+        write (*xml, dest);
+}
+
+bool ReceiverStateBlob::restore (juce::AudioProcessorValueTreeState& tree, const void* data, int sizeInBytes)
+{
+    auto xml = read (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters"))
+        return false;
+
+    tree.replaceState (completeRestoredTree (tree, juce::ValueTree::fromXml (*xml)));
+    return true;
+}
+
+juce::ValueTree ReceiverStateBlob::completeRestoredTree (juce::AudioProcessorValueTreeState& tree,
+                                                         juce::ValueTree restored)
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM");
+
+    // A value that is no finite number (damaged text, or beyond float) would reach the
+    // audio path as NaN or infinity: such a child is dropped, so its parameter keeps its value.
+    for (int i = restored.getNumChildren(); --i >= 0;)
+    {
+        const auto child = restored.getChild (i);
+        if (child.hasProperty (valueKey) && ! std::isfinite ((float) (double) child.getProperty (valueKey)))
+            restored.removeChild (i, nullptr);
+    }
+
+    // A parameter the state lacks keeps its current value, and the next save lists it again.
+    for (auto* parameter : tree.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || restored.getChildWithProperty (idKey, ranged->getParameterID()).isValid())
+            continue;
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, ranged->getParameterID(), nullptr);
+        child.setProperty (valueKey, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        restored.appendChild (child, nullptr);
+    }
+
+    return restored;
+}

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 /** The Receivers' host-saved state: the magic "VC2!", the length of the XML text, the XML
     text on one line and a 0 byte (the framework's packed XML form).
 
-    Pure functions. [any thread]
+    write and read are pure functions [any thread]; save and restore work on a parameter
+    tree under its lock [message thread, or the host's state thread].
 */
 class ReceiverStateBlob
 {
@@ -20,4 +21,16 @@ public:
         a length of 0 or less, text that is not UTF-8 or not XML. A stored length larger
         than the block is cut to the bytes present; the text ends at the first 0 byte. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    /** The tree's state (every parameter's current value flushed into it) as a blob. */
+    static void save (juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& dest);
+
+    /** Replaces the tree's state with the blob's when it holds a "Parameters" element (in any
+        case); returns false and changes nothing otherwise. A parameter the blob lacks, or
+        whose value is no finite number, keeps its current value, and the next save lists it. */
+    static bool restore (juce::AudioProcessorValueTreeState& tree, const void* data, int sizeInBytes);
+
+private:
+    static juce::ValueTree completeRestoredTree (juce::AudioProcessorValueTreeState& tree,
+                                                 juce::ValueTree restored);
 };

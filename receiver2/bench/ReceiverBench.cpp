@@ -8,6 +8,7 @@
 // ns_per_frame is the cost of one stereo sample frame.
 
 #include "QuorrinReceiverAudioProcessor.h"
+#include "UsagePing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +104,7 @@ struct Bench
 void runCase (benchmark::State& state, Case c)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    UsagePing::pingSent.store (true); // no usage ping from a benchmark
     const int n = (int) state.range (0);
     Bench b (c, n);
 

@@ -87,10 +87,23 @@ struct Run
     juce::String transcript;
 };
 
+/** Which bundles the processes load, and whether their host gives timeline positions. */
+struct Hosting
+{
+    const char* name = "Vst3OnTimeline";
+    bool lv2 = false;
+    bool timeline = true;
+};
+
+std::ostream& operator<< (std::ostream& os, const Hosting& h)
+{
+    return os << h.name;
+}
+
 /** Plays the scene with a Send process and a Receiver process; killAtSeconds > 0 kills the
     Send when the timeline reaches it. */
 Run playInTwoProcesses (bool receiverFirst, double sendStart, double receiverStart, double stop,
-                        double killAtSeconds = 0.0)
+                        double killAtSeconds = 0.0, const Hosting& hosting = {})
 {
     const auto dir = juce::File::createTempFile ("quorrin-e2e");
     dir.createDirectory ();
@@ -99,17 +112,24 @@ Run playInTwoProcesses (bool receiverFirst, double sendStart, double receiverSta
 
     const juce::StringArray common{"--epoch-file", epochFile.getFullPathName (), "--stop",
                                    juce::String (stop)};
-    auto sendArgs = juce::StringArray{"send", "--bundle", E2eBundles::sendVst3 ().getFullPathName (),
-                                      "--start", juce::String (sendStart)};
+    const auto sendBundle = hosting.lv2 ? E2eBundles::sendLv2 () : E2eBundles::sendVst3 ();
+    const auto receiverBundle = hosting.lv2 ? E2eBundles::receiverLv2 () : E2eBundles::receiverVst3 ();
+    auto sendArgs = juce::StringArray{"send", "--bundle", sendBundle.getFullPathName (), "--start",
+                                      juce::String (sendStart)};
     auto receiverArgs = juce::StringArray{"receive",
                                           "--bundle",
-                                          E2eBundles::receiverVst3 ().getFullPathName (),
+                                          receiverBundle.getFullPathName (),
                                           "--out",
                                           recording.getFullPathName (),
                                           "--start",
                                           juce::String (receiverStart)};
     sendArgs.addArray (common);
     receiverArgs.addArray (common);
+    if (!hosting.timeline)
+    {
+        sendArgs.add ("--no-position");
+        receiverArgs.add ("--no-position");
+    }
 
     Run run;
     std::unique_ptr<HostProcess> send, receiver;
@@ -206,12 +226,18 @@ INSTANTIATE_TEST_SUITE_P (StartOrders, TwoProcessDucking,
                                            Order{"SendFirst", false, 0.0, 0.5}),
                           [] (const auto& row) { return std::string (row.param.name); });
 
-TEST (TwoProcessDuckingKill, ReceiverKeepsRunningAndReleasesWhenTheSendDies)
+class TwoProcessDuckingKill : public testing::TestWithParam<Hosting>
+{
+};
+
+// On a timeline the dead Send's records fall out of the window; without one the Receiver
+// hears its newest record for nine more reads, then silence.
+TEST_P (TwoProcessDuckingKill, ReceiverKeepsRunningAndReleasesWhenTheSendDies)
 {
     const auto scene = DemoScene::standard ();
     constexpr double killAt = 5.5; // in the middle of the second burst (5.0 to 6.0 s)
 
-    const auto run = playInTwoProcesses (false, 0.0, 0.0, 8.0, killAt);
+    const auto run = playInTwoProcesses (false, 0.0, 0.0, 8.0, killAt, GetParam ());
     ASSERT_TRUE (run.receiverOk) << run.transcript;
     ASSERT_FALSE (run.gr.empty ()) << run.transcript;
 
@@ -228,6 +254,11 @@ TEST (TwoProcessDuckingKill, ReceiverKeepsRunningAndReleasesWhenTheSendDies)
     ASSERT_GE (backAfter, 0.0) << "still ducked after the Send died";
     EXPECT_LT (backAfter, 1.9);
     EXPECT_LE (std::abs (DuckingAnalysis::at (run.gr, 7.8)), 0.3);
-    std::cout << "[ measured ] Send killed at " << killAt << " s: music back within 0.5 dB after "
-              << backAfter * 1000.0 << " ms\n";
+    std::cout << "[ measured ] " << GetParam ().name << ": Send killed at " << killAt
+              << " s, music back within 0.5 dB after " << backAfter * 1000.0 << " ms\n";
 }
+
+INSTANTIATE_TEST_SUITE_P (Hostings, TwoProcessDuckingKill,
+                          testing::Values (Hosting{"Vst3OnTimeline", false, true},
+                                           Hosting{"Lv2WithoutTimeline", true, false}),
+                          [] (const auto& row) { return std::string (row.param.name); });

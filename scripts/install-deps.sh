@@ -15,13 +15,14 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     lv2-dev lilv-utils sordi
     jackd2 jalv
-    nodejs npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js may come from elsewhere with npm built in; Debian's own needs both packages.
+command -v npm > /dev/null || missing+=(nodejs npm)
 if [ "${#missing[@]}" -gt 0 ]; then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

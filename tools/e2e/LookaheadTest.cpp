@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 namespace
 {
 /** Pumps messages until the condition holds or the time is up; returns the ms it took,

@@ -138,3 +138,22 @@ TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
     const auto state = send->savedStateText ();
     EXPECT_TRUE (state.contains ("lookaheadMs=\"200\"")) << state;
 }
+
+TEST (Lookahead, RestoredReceiverReportsItsLookaheadAtOnceWhileStopped)
+{
+    auto saved = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
+    ASSERT_TRUE (saved);
+    saved->setParameterText ("Lookahead", "500 ms");
+    MessagePump::runFor (50);
+    juce::MemoryBlock state;
+    saved->instance ().getStateInformation (state);
+
+    // A project reopened: a new instance, its state restored before it plays.
+    auto restored = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
+    ASSERT_TRUE (restored);
+    ASSERT_EQ (restored->latencySamples (), 0);
+    restored->instance ().setStateInformation (state.getData (), static_cast<int> (state.getSize ()));
+    EXPECT_GE (waitFor ([&] { return restored->latencySamples () == 24000; }, 1000), 0)
+        << "latency " << restored->latencySamples ();
+    EXPECT_EQ (restored->parameterText ("Lookahead"), "500 ms");
+}

@@ -7,7 +7,7 @@
 #     data, not the other way round;
 #   - parameters lose lv2:portProperty, which applies to ports only (their scale points stay);
 #   - the property that the default preset stores is declared.
-# Usage: fix-lv2-description.sh <bundle dir> <plugin URI>. Safe to run more than once.
+# usage: fix-lv2-description.sh <bundle dir> <plugin URI>. Safe to run more than once.
 set -euo pipefail
 bundle="$1"
 uri="$2"

@@ -375,7 +375,10 @@ void UsagePing::sendPingOnce (const Edition& edition)
 
     auto settings = configuredSettings();
 
-    if (settings.hostPath.containsIgnoreCase ("Media Encoder"))
+    // Media Encoder never pings; neither does the build step that loads a freshly built LV2
+    // bundle to write its description, which is no use of the plug-in.
+    if (settings.hostPath.containsIgnoreCase ("Media Encoder")
+        || juce::File (settings.hostPath).getFileName() == "juce_lv2_helper")
         return;
 
     activePing().edition = edition;

@@ -392,11 +392,12 @@ TEST_F (UsagePingExchange, OnlyTheFirstStartInAProcessPings)
     EXPECT_FALSE (cacheFile().exists());
 }
 
-TEST_F (UsagePingExchange, MediaEncoderNeverPingsAndUsesUpTheProcessPing)
+TEST_F (UsagePingExchange, HostsWithoutPingUseUpTheProcessPing)
 {
     const char* hosts[] = {
         "/Applications/Media Encoder 2025/Media Encoder 2025.app/Contents/MacOS/Media Encoder 2025",
         "/opt/MEDIA ENCODER/bin/host",
+        "/work/build/juce_lv2_helper", // the build step that writes an LV2 bundle's description
     };
 
     for (const auto* host : hosts)

@@ -1,6 +1,7 @@
 // A Send in another process publishes; a Receiver here hears it within its window.
 #include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
+#include "UsagePing.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ struct PeerObjects
 {
     PeerObjects ()
     {
+        UsagePing::pingSent.store (true); // a test Receiver never pings nor writes the user's cache
         prefix = "s2p" + juce::String ((int) ::getpid ()) + "_";
         QWSharedMemory::setNamePrefixForTesting (prefix);
     }

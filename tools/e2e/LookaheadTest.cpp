@@ -16,21 +16,6 @@
 
 namespace
 {
-/** Pumps messages until the condition holds or the time is up; returns the ms it took,
-    or -1. The plug-ins' own timers and the host's latency news need real time. */
-template <typename Condition>
-int waitFor (Condition condition, int timeoutMs)
-{
-    const auto start = juce::Time::getMillisecondCounter ();
-    while (!condition ())
-    {
-        if (juce::Time::getMillisecondCounter () - start > static_cast<juce::uint32> (timeoutMs))
-            return -1;
-        MessagePump::runFor (10);
-    }
-    return static_cast<int> (juce::Time::getMillisecondCounter () - start);
-}
-
 /** Where an impulse fed at sample 100 leaves the plug-in. */
 int impulseDelay (HostedPlugin& plugin, int lengthSamples)
 {
@@ -58,7 +43,7 @@ TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
 
     // Changed while no block has run: the new figure is reported at once.
     receiver->setParameterText ("Lookahead", "200 ms");
-    EXPECT_GE (waitFor ([&] { return receiver->latencySamples () == 9600; }, 1000), 0)
+    EXPECT_GE (MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == 9600; }, 1000), 0)
         << "latency " << receiver->latencySamples ();
 
     // prepareToPlay caps the delay at 240 times the largest announced block.
@@ -69,7 +54,8 @@ TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
     for (const auto& c : {Case{16, 3840}, Case{1, 240}, Case{480, 9600}})
     {
         receiver->prepare (DemoScene::kSampleRate, c.maxBlock);
-        EXPECT_EQ (waitFor ([&] { return receiver->latencySamples () == c.expected; }, 1000) >= 0, true)
+        EXPECT_GE (
+            MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == c.expected; }, 1000), 0)
             << "max block " << c.maxBlock << ": latency " << receiver->latencySamples ();
     }
     EXPECT_EQ (impulseDelay (*receiver, 20000), 9600);
@@ -80,7 +66,7 @@ TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
     MessagePump::runFor (100);
     EXPECT_EQ (receiver->latencySamples (), 9600);
     receiver->prepare (DemoScene::kSampleRate, 480);
-    EXPECT_GE (waitFor ([&] { return receiver->latencySamples () == 4800; }, 1000), 0);
+    EXPECT_GE (MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == 4800; }, 1000), 0);
     EXPECT_EQ (impulseDelay (*receiver, 20000), 4800);
 }
 
@@ -95,9 +81,10 @@ TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
     ASSERT_TRUE (send && receiver);
     EXPECT_EQ (send->latencySamples (), 0);
 
+    // Set while stopped (reported at once), then prepared: the delay line takes it.
     receiver->setParameterText ("Lookahead", "200 ms");
+    ASSERT_GE (MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == 9600; }, 1000), 0);
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
-    ASSERT_GE (waitFor ([&] { return receiver->latencySamples () == 9600; }, 1000), 0);
 
     // Play together in real time for 1.6 s: long enough for both to hold presence entries
     // (the Receiver's timer ticks every second). While blocks arrive nothing is adopted.
@@ -107,7 +94,7 @@ TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
     const auto stoppedAt = juce::Time::getMillisecondCounter ();
 
     // Stopped: the Send's 250 ms timer adopts 200 ms and reports it as latency at once.
-    const int tookMs = waitFor ([&] { return send->latencySamples () == 9600; }, 2000);
+    const int tookMs = MessagePump::runUntilTrue ([&] { return send->latencySamples () == 9600; }, 2000);
     ASSERT_GE (tookMs, 0) << "Send latency " << send->latencySamples ();
     EXPECT_GE (static_cast<int> (juce::Time::getMillisecondCounter () - stoppedAt), 250);
     std::cout << "[ measured ] Send adopted 200 ms " << tookMs << " ms after the transport stopped\n";
@@ -144,7 +131,7 @@ TEST (Lookahead, RestoredReceiverReportsItsLookaheadAtOnceWhileStopped)
     auto saved = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
     ASSERT_TRUE (saved);
     saved->setParameterText ("Lookahead", "500 ms");
-    MessagePump::runFor (50);
+    ASSERT_GE (MessagePump::runUntilTrue ([&] { return saved->latencySamples () == 24000; }, 1000), 0);
     juce::MemoryBlock state;
     saved->instance ().getStateInformation (state);
 
@@ -153,7 +140,7 @@ TEST (Lookahead, RestoredReceiverReportsItsLookaheadAtOnceWhileStopped)
     ASSERT_TRUE (restored);
     ASSERT_EQ (restored->latencySamples (), 0);
     restored->instance ().setStateInformation (state.getData (), static_cast<int> (state.getSize ()));
-    EXPECT_GE (waitFor ([&] { return restored->latencySamples () == 24000; }, 1000), 0)
+    EXPECT_GE (MessagePump::runUntilTrue ([&] { return restored->latencySamples () == 24000; }, 1000), 0)
         << "latency " << restored->latencySamples ();
     EXPECT_EQ (restored->parameterText ("Lookahead"), "500 ms");
 }

@@ -87,8 +87,12 @@ TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
     EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> ((counter + 1) % 4));
 
     // A user's choice restarts the sequence: after "Recv  2" the next new Receiver is 3.
+    // (The host hands the change to the plug-in from its message loop.)
     receivers[0]->setParameterNormalised ("Receive ", 1.0f / 3.0f);
-    MessagePump::runFor (10);
+    for (int waited = 0; waited < 1000 && SharedBusView::counter ("tvelmar3_RecAssignment") != 2;
+         waited += 10)
+        MessagePump::runFor (10);
+    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> (2));
     auto fifth = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
     ASSERT_TRUE (fifth);
     EXPECT_EQ (fifth->parameterText ("Receive "), "Recv  3");

@@ -114,9 +114,11 @@ TEST (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
     auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), settings.receiverBlock);
     ASSERT_TRUE (send && receiver);
 
+    // Set while stopped (reported at once), then prepared: the delay line takes it.
     receiver->setParameterText ("Lookahead", "50 ms");
+    ASSERT_GE (MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == 2400; }, 1000), 0);
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
-    MessagePump::runFor (50);
+    MessagePump::runFor (20);
     ASSERT_EQ (receiver->latencySamples (), 2400);
 
     auto* bypass = receiver->instance ().getBypassParameter ();

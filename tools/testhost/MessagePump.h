@@ -21,4 +21,19 @@ public:
 
     /** Dispatches what is pending now, without waiting. */
     static void dispatchPending ();
+
+    /** Dispatches messages until the condition holds or the time is up; returns the
+        milliseconds it took, or -1 when it timed out. */
+    template <typename Condition>
+    static int runUntilTrue (Condition condition, int timeoutMs)
+    {
+        const auto start = juce::Time::getMillisecondCounter ();
+        while (!condition ())
+        {
+            if (juce::Time::getMillisecondCounter () - start > static_cast<juce::uint32> (timeoutMs))
+                return -1;
+            runFor (5);
+        }
+        return static_cast<int> (juce::Time::getMillisecondCounter () - start);
+    }
 };

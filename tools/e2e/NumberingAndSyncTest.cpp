@@ -86,16 +86,21 @@ TEST (Numbering, FourReceiversInOneHostTakeNumbersOneToFour)
     EXPECT_EQ (numbers, (std::set<int>{1, 2, 3, 4}));
     EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> ((counter + 1) % 4));
 
-    // A user's choice restarts the sequence: after "Recv  2" the next new Receiver is 3.
+    // A user's choice restarts the sequence: after choosing number n, the next new Receiver
+    // takes n + 1. The choice must differ from the instance's number, or nothing changes.
     // (The host hands the change to the plug-in from its message loop.)
-    receivers[0]->setParameterNormalised ("Receive ", 1.0f / 3.0f);
-    for (int waited = 0; waited < 1000 && SharedBusView::counter ("tvelmar3_RecAssignment") != 2;
-         waited += 10)
-        MessagePump::runFor (10);
-    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), std::optional<int> (2));
+    const int own = receivers[0]->parameterText ("Receive ").getTrailingIntValue ();
+    const int chosen = (own + 1) % 4 + 1; // two numbers further on
+    receivers[0]->setParameterNormalised ("Receive ", static_cast<float> (chosen - 1) / 3.0f);
+    const auto expectedCounter = std::optional<int> (chosen % 4);
+    MessagePump::runUntilTrue (
+        [&] { return SharedBusView::counter ("tvelmar3_RecAssignment") == expectedCounter; }, 1000);
+    EXPECT_EQ (receivers[0]->parameterText ("Receive "), "Recv  " + juce::String (chosen));
+    EXPECT_EQ (SharedBusView::counter ("tvelmar3_RecAssignment"), expectedCounter);
+
     auto fifth = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
     ASSERT_TRUE (fifth);
-    EXPECT_EQ (fifth->parameterText ("Receive "), "Recv  3");
+    EXPECT_EQ (fifth->parameterText ("Receive "), "Recv  " + juce::String (nextNumber (chosen)));
 }
 
 TEST (Numbering, SendsCountOnTheirOwnCounter)

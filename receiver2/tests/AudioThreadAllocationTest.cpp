@@ -1,132 +1,16 @@
-// Replaces the global allocation functions of this test executable with counting ones, so a
-// test can show that the audio path allocates nothing once prepareToPlay has run.
+// The audio path allocates nothing once prepareToPlay has run.
 
+#include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<bool> counting {false};
-std::atomic<long> allocations {0};
-
-void* countedAlloc (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAlloc (std::size_t size, std::align_val_t alignment)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    void* p = nullptr;
-    if (::posix_memalign (&p, std::max (sizeof (void*), (std::size_t) alignment), size == 0 ? 1 : size) != 0)
-        throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return countedAlloc (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return countedAlloc (size);
-}
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return countedAlloc (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return countedAlloc (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new (std::size_t size, std::align_val_t a)
-{
-    return countedAlignedAlloc (size, a);
-}
-void* operator new[] (std::size_t size, std::align_val_t a)
-{
-    return countedAlignedAlloc (size, a);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-
 using namespace receiver2_test;
-
-namespace
-{
-/** Counts allocations made while it lives. */
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~AllocationCounter() { counting = false; }
-    long count() const { return allocations.load(); }
-};
-} // namespace
 
 TEST (AudioThreadAllocation, CountingCatchesAnAllocation)
 {
     AllocationCounter counter;
-    auto* p = new int (3);
-    delete p;
+    ::operator delete (::operator new (16)); // a direct call, which the compiler may not elide
     EXPECT_EQ (counter.count(), 1);
 }
 

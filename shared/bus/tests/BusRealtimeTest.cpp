@@ -1,55 +1,10 @@
-// The audio-thread paths of the bus must not allocate: this executable replaces the global
-// operator new to count allocations while those paths run.
+// The audio-thread paths of the bus allocate nothing.
 
+#include "AllocationCounter.h"
 #include "BusColumnReader.h"
 #include "BusTestNames.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* countedAllocation (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc ();
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return countedAllocation (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return countedAllocation (size);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
 
 namespace
 {
@@ -62,7 +17,7 @@ TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
     MailboxReadReport report;
     long delivered = 0;
 
-    counting = true;
+    AllocationCounter counter;
     for (int block = 0; block < 2000; ++block)
     {
         const std::int64_t position = block % 700 == 0 ? quorrin::kUnknownPosition : block * 256;
@@ -73,9 +28,9 @@ TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
         if (reader.readColumn (receiver, (block / 500) % 4, position, 256, 4800, 2, report) > 0.0f)
             ++delivered;
     }
-    counting = false;
+    const long allocated = counter.count ();
 
-    EXPECT_EQ (allocations.load (), 0);
+    EXPECT_EQ (allocated, 0);
     EXPECT_GT (delivered, 1000); // the loop really went through the delivering paths
 }
 } // namespace

@@ -30,7 +30,8 @@ triples=$(for f in "$bundle"/*.ttl; do sordi "$f" "file://$f" 2> /dev/null; done
 params=$(grep -c '<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#Parameter> \.' <<< "$triples" || true)
 [ "$params" = "$expected" ] || { echo "FAIL: $params parameters, expected $expected"; fail=1; }
 
-if ! report=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1); then
+report=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1) || true
+if ! grep -q '^Found 0 errors' <<< "$report"; then
     echo "FAIL: sord_validate:"; echo "$report"; fail=1
 fi
 

@@ -17,38 +17,15 @@ done
 mapfile -t schemas < <(dpkg-query -L lv2-dev 2> /dev/null | grep '\.ttl$' || true)
 [ "${#schemas[@]}" -gt 0 ] || { echo "skipped: lv2-dev not installed"; exit 77; }
 
-# Findings that come from JUCE 7.0.5's TTL generator itself, the same for every JUCE
-# plug-in: doap:maintainer and doap:release on the plug-in (LV2 1.18 no longer makes
-# lv2:Plugin a doap:Project), lv2:portProperty on lv2:Parameter objects, and the
-# undeclared "Program" state key of the generated preset, and in the UI description
-# ui:noUserResize given as extension data and opts:interface as a feature. They are
-# counted, not failed; anything else fails.
-framework_finding='not in domain <http://usefulinc.com/ns/doap#Project>\|.*doap#(maintainer|release)\|'
-framework_finding+='|not in domain <http://lv2plug.in/ns/lv2core#Port>\|.*lv2core#portProperty\|'
-framework_finding+='|(Use of undefined property|Property <[^>]*:Program> has no label)\|.*:Program\|'
-framework_finding+='|not in range <http://lv2plug.in/ns/lv2core#ExtensionData>\|.*lv2core#extensionData\|.*ui#noUserResize$'
-framework_finding+='|not in range <http://lv2plug.in/ns/lv2core#Feature>\|.*lv2core#optionalFeature\|.*options#interface$'
-
 fail=0
 for bundle in "$send_bundle" "$receiver_bundle"; do
     mapfile -t ttl < <(find "$bundle" -name '*.ttl' | sort)
     [ "${#ttl[@]}" -gt 0 ] || { echo "FAIL: no TTL in $bundle"; fail=1; continue; }
-    # sord_validate exits non-zero whenever it has findings; they are judged below.
     report=$(sord_validate "${schemas[@]}" "${ttl[@]}" 2>&1) || true
-    if ! grep -q -E '^Found [0-9]+ errors|^$' <<< "$(tail -n 1 <<< "$report")"; then
-        echo "FAIL: sord_validate did not check $(basename "$bundle"):"; echo "$report"; fail=1; continue
-    fi
-    # One line per finding: message|subject|predicate|object.
-    findings=$(awk '/^[[:space:]]*$/ { next }
-                    /^error: /{ if (f) print f; f = substr($0, 8); n = 0; next }
-                    f && n < 3 { sub(/^ +/, ""); f = f "|" $0; n++ }
-                    END { if (f) print f }' <<< "$report")
-    unexpected=$(grep -v -E "$framework_finding" <<< "$findings" || true)
-    known=$(grep -c -E "$framework_finding" <<< "$findings" || true)
-    if [ -n "$unexpected" ]; then
-        echo "FAIL: sord_validate finds errors in $(basename "$bundle"):"; echo "$unexpected"; fail=1
+    if grep -q '^Found 0 errors' <<< "$report"; then
+        echo "ok: sord_validate accepts $(basename "$bundle") (${#ttl[@]} files)"
     else
-        echo "ok: sord_validate accepts $(basename "$bundle") (${#ttl[@]} files; $known findings of JUCE's own TTL generator)"
+        echo "FAIL: sord_validate finds errors in $(basename "$bundle"):"; echo "$report"; fail=1
     fi
 done
 

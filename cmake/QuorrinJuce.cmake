@@ -85,4 +85,10 @@ function(quorrin_add_test name)
     # own and no test would carry the label.
     string(REPLACE ";" "\\\\\\\\\\\\\\\\;" labels "${name};${ARG_LABELS}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    # The ThreadSanitizer build builds only what it runs.
+    if("tsan" IN_LIST ARG_LABELS)
+        add_dependencies(quorrin_tsan_tests ${name})
+    endif()
 endfunction()
+
+add_custom_target(quorrin_tsan_tests)

@@ -28,6 +28,6 @@ if [ "${QUORRIN_SKIP_SANITIZERS:-0}" != "1" ]; then
 
     echo "== thread-level tests under ThreadSanitizer"
     configure build-tsan Debug -DQUORRIN_TSAN=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
-    cmake --build build-tsan -j "$jobs"
+    cmake --build build-tsan -j "$jobs" --target quorrin_tsan_tests
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 900 -L tsan)
 fi

@@ -99,9 +99,11 @@ juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor ()
 int QuorrinSendAudioProcessor::delaySamplesFor (int ms, double sampleRate) noexcept
 {
     const double samples = juce::jlimit (0, kMaxLookaheadMs, ms) * 0.001 * sampleRate;
-    if (!(samples >= 1.0))
+    if (!(samples > 0.0))
         return 0; // also a rate of 0
-    return (int) std::llround (std::min (samples, (double) std::numeric_limits<int>::max () / 2));
+    // Rounded as the latency reported on adoption is, so the two agree.
+    const auto rounded = std::llround (std::min (samples, (double) std::numeric_limits<int>::max () / 2));
+    return rounded < 1 ? 0 : (int) rounded;
 }
 
 void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)

@@ -79,7 +79,8 @@ public:
         reason only says who asked. */
     void adoptLookaheadMs (int ms, const juce::String& reason);
 
-    /** The delay in samples for a lookahead at a rate: 0 below one sample. */
+    /** The delay in samples for a lookahead at a rate, rounded to the nearest sample (0 when
+        that is below one). */
     static int delaySamplesFor (int lookaheadMs, double sampleRate) noexcept;
 
     // [any thread] read-only views for the editor and tests.

@@ -391,6 +391,36 @@ TEST_F (SendProcessorTest, DelaysTheAudioByTheAdoptedLookaheadFromTheNextPrepara
     EXPECT_EQ (p.inputLevel.load () > 0.0f, true);
 }
 
+TEST_F (SendProcessorTest, DelayIsTheRoundedLookaheadAndEqualsTheLatencyReportedOnAdoption)
+{
+    const struct
+    {
+        int ms;
+        double rate;
+        int samples;
+    } rows[] = {
+        {10, 48000.0, 480},     {7, 44100.0, 309}, // 308.7 rounds up
+        {1, 600.0, 1},                             // 0.6 of a sample still rounds to one
+        {1, 400.0, 0},                             // 0.4 rounds to none
+        {5000, 48000.0, 48000}, {-20, 48000.0, 0}, // limited to 0..1000 ms
+    };
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ (QuorrinSendAudioProcessor::delaySamplesFor (r.ms, r.rate), r.samples)
+            << r.ms << " ms at " << r.rate;
+
+        QuorrinSendAudioProcessor p;
+        p.setRateAndBufferSizeDetails (r.rate, 64);
+        p.adoptLookaheadMs (r.ms, "test");
+        const int announced = p.getLatencySamples ();
+        p.prepareToPlay (r.rate, 64);
+        EXPECT_EQ (announced, r.samples) << r.ms << " ms at " << r.rate;
+        EXPECT_EQ (p.getDelaySamples (), r.samples) << r.ms << " ms at " << r.rate;
+        EXPECT_EQ (p.getLatencySamples (), r.samples) << r.ms << " ms at " << r.rate;
+    }
+    EXPECT_EQ (QuorrinSendAudioProcessor::delaySamplesFor (1000, 0.0), 0);
+}
+
 TEST_F (SendProcessorTest, HostBypassOnlyDelaysAndStampsAndZeroesTheMeters)
 {
     QuorrinSendAudioProcessor p;

@@ -340,3 +340,51 @@ TEST (ReceiverAudio, SoundParameterChangesReachTheEnvelopeAtTheNextBlock)
     setReal (p, "meter_source", 1);
     EXPECT_FALSE (p.coefficientsDirty.load());
 }
+
+TEST (ReceiverAudio, EveryPrepareGivesAllSixteenRingsTheSampleRate)
+{
+    Receiver r;
+    auto& p = *r.processor;
+    ASSERT_TRUE (p.getBus().isAttached());
+    const auto& buses = p.getBus().getSegment()->buses;
+
+    for (double rate : {44100.0, 96000.0})
+    {
+        prepare (p, rate, 512);
+        for (int k = 0; k < SharedAudioBusManager::kNumRings; ++k)
+            EXPECT_EQ (buses[k].sampleRate.load(), rate) << "ring " << k;
+    }
+}
+
+// The editor's joined look comes from blocks the Receiver processed since sync was switched
+// on: processBlock counts, processBlockBypassed does not, and an offline render never joins.
+TEST (ReceiverSync, SwitchFollowsItsParameterAndOnlyProcessedBlocksCountAsActivity)
+{
+    Receiver r;
+    auto& p = *r.processor;
+    ASSERT_TRUE (p.getSync().hasRecord());
+    EXPECT_FALSE (p.getSync().isEnabled());
+
+    setReal (p, "sync_enabled", 1);
+    EXPECT_TRUE (p.getSync().isEnabled());
+    prepare (p, 48000, 512);
+
+    r.block (512, 0.5f, true);
+    setReal (p, "attack", 120); // a synced change looks for activity
+    EXPECT_FALSE (p.isSyncJoined()) << "a bypassed block is no activity";
+
+    r.block (512);
+    setReal (p, "attack", 130);
+    EXPECT_TRUE (p.isSyncJoined());
+
+    setReal (p, "sync_enabled", 0);
+    EXPECT_FALSE (p.getSync().isEnabled());
+
+    // Rendering offline: blocks run, but the instance neither publishes nor joins.
+    p.setNonRealtime (true);
+    prepare (p, 48000, 512);
+    setReal (p, "sync_enabled", 1);
+    r.block (512);
+    setReal (p, "attack", 140);
+    EXPECT_FALSE (p.isSyncJoined());
+}

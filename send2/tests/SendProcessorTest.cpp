@@ -177,6 +177,18 @@ TEST_F (SendProcessorTest, NewSendsNumberThemselvesAndAChoiceMovesTheCounterOn)
     EXPECT_EQ (getValue (next, "bus"), 3.0f);
 }
 
+TEST_F (SendProcessorTest, ARestoreThatKeepsTheBusChoiceLeavesTheNumberingAlone)
+{
+    QuorrinSendAudioProcessor first, second; // numbers 1 and 2: the next new Send gets 3
+    juce::MemoryBlock state;
+    first.getStateInformation (state);
+    first.setStateInformation (state.getData (), (int) state.getSize ());
+    EXPECT_EQ (first.getAssignment ().assigned, 1);
+
+    QuorrinSendAudioProcessor third;
+    EXPECT_EQ (getValue (third, "bus"), 2.0f) << "the restore must not have moved the counter back";
+}
+
 TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePosition)
 {
     QuorrinSendAudioProcessor p;

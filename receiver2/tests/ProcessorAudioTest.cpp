@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace receiver2_test;
 using Layout = juce::AudioProcessor::BusesLayout;
 
@@ -387,4 +391,63 @@ TEST (ReceiverSync, SwitchFollowsItsParameterAndOnlyProcessedBlocksCountAsActivi
     r.block (512);
     setReal (p, "attack", 140);
     EXPECT_FALSE (p.isSyncJoined());
+}
+
+// A bus object that another process left too small: the Receiver never attaches, delays and
+// passes its music untouched, shows no voice level and still reports its latency.
+TEST (ReceiverAudio, WithoutTheBusTheMusicIsOnlyDelayed)
+{
+    const juce::String prefix = "r2nobus" + juce::String ((int) ::getpid()) + "_";
+    const char* const names[] = {SharedAudioBusManager::kObjectName,
+                                 QuorrinReceiverAudioProcessor::kAssignmentObjectName, "tvelmar3_ParamSyncII_v2"};
+    QWSharedMemory::setNamePrefixForTesting (prefix);
+    auto unlinkAll = [&]
+    {
+        for (const char* name : names)
+            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
+    };
+    unlinkAll();
+
+    const int fd = ::shm_open (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8(),
+                               O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::ftruncate (fd, 4096), 0);
+    ::close (fd);
+
+    {
+        Receiver r;
+        auto& p = *r.processor;
+        ASSERT_FALSE (p.getBus().isAttached());
+
+        setReal (p, "lookahead", 2); // 100 ms
+        p.runPendingLookaheadUpdate();
+        EXPECT_EQ (p.getLatencySamples(), 4800) << "announced without a bus";
+        prepare (p, 48000, 512);
+        EXPECT_EQ (p.getLatencySamples(), 4800);
+
+        std::vector<float> out;
+        for (int b = 0; b < 20; ++b)
+        {
+            r.buffer.setSize (2, 512);
+            for (int i = 0; i < 512; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    r.buffer.setSample (ch, i, (float) (b * 512 + i + 1));
+            p.processBlock (r.buffer, r.midi);
+            for (int i = 0; i < 512; ++i)
+                out.push_back (r.buffer.getSample (0, i));
+        }
+        for (int t = 0; t < (int) out.size(); ++t)
+            ASSERT_EQ (out[(size_t) t], t < 4800 ? 0.0f : (float) (t - 4800 + 1)) << t;
+
+        EXPECT_EQ (p.sidechainLevel.load(), 0.0f);
+        EXPECT_EQ (p.getGainReductionDb(), 0.0f);
+        p.runTimerTick(); // no table: the upkeep does nothing
+        EXPECT_EQ (p.getPresence().heldEntry(), nullptr);
+        EXPECT_FALSE (p.areLookaheadSendsInSync());
+        setReal (p, "lookahead", 0);
+        EXPECT_TRUE (p.areLookaheadSendsInSync());
+    }
+
+    unlinkAll();
+    QWSharedMemory::setNamePrefixForTesting (ownSharedObjectPrefix());
 }

@@ -31,9 +31,14 @@ const char* const kObjectNames[] = {SharedAudioBusManager::kObjectName,
                                     "tvelmar3_ParamSyncII_v2"};
 }
 
+juce::String ownSharedObjectPrefix()
+{
+    return "r2test" + juce::String ((int) ::getpid()) + "_";
+}
+
 void useOwnSharedObjects()
 {
-    QWSharedMemory::setNamePrefixForTesting ("r2test" + juce::String ((int) ::getpid()) + "_");
+    QWSharedMemory::setNamePrefixForTesting (ownSharedObjectPrefix());
     unlinkOwnSharedObjects(); // a crashed earlier run with the same pid
 }
 

@@ -22,6 +22,8 @@ struct TestClocks
 
 /** Names shared objects after this process and unlinks them at the end. */
 void useOwnSharedObjects();
+/** The object-name prefix of useOwnSharedObjects. */
+juce::String ownSharedObjectPrefix();
 void unlinkOwnSharedObjects();
 
 /** A play head at a position the test sets; no position when unknown. */

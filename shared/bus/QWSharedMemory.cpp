@@ -22,6 +22,11 @@ void QWSharedMemory::setNamePrefixForTesting (const juce::String& prefix)
     testNamePrefix() = prefix;
 }
 
+juce::String QWSharedMemory::getNamePrefixForTesting()
+{
+    return testNamePrefix();
+}
+
 juce::String QWSharedMemory::systemNameFor (const juce::String& objectName)
 {
     return "/qw" + juce::File::createLegalFileName (testNamePrefix() + objectName);

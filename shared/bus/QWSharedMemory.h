@@ -28,6 +28,9 @@ public:
         [test code] before any instance is built. */
     static void setNamePrefixForTesting (const juce::String& prefix);
 
+    /** The prefix now in force, so a test can put the one before it back. [test code] */
+    static juce::String getNamePrefixForTesting();
+
     /** How many 1 ms looks an opener gives an empty object to be sized by its creator. */
     static constexpr int kEmptyObjectWaits = 20;
 

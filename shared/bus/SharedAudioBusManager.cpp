@@ -112,6 +112,21 @@ void SharedAudioBusManager::storeSampleRateIfChanged (double sampleRate) noexcep
         storeSampleRate (sampleRate);
 }
 
+bool SharedAudioBusManager::claimCell (std::atomic<std::uint64_t>& seq, std::uint64_t claim) noexcept
+{
+    // A record half-written this many records ago has no living writer any more.
+    constexpr std::uint64_t abandonedAfter = 2 * (std::uint64_t) kAbandonedCellLaps * SharedAudioBus::kRingSize;
+
+    auto seen = seq.load (std::memory_order_relaxed);
+
+    // Bounded: each failed exchange means another writer moved the cell on, towards claim.
+    while (seen < claim && ((seen & 1) == 0 || claim - seen >= abandonedAfter))
+        if (seq.compare_exchange_weak (seen, claim, std::memory_order_relaxed, std::memory_order_relaxed))
+            return true;
+
+    return false;
+}
+
 void SharedAudioBusManager::publish (std::int64_t position, int numSamples, float peak0, float peak1,
                                      int g) noexcept
 {
@@ -129,7 +144,14 @@ void SharedAudioBusManager::publish (std::int64_t position, int numSamples, floa
         const std::uint64_t n = bus.writeCount.fetch_add (1, std::memory_order_relaxed);
         auto& record = bus.ring[n & (SharedAudioBus::kRingSize - 1)];
 
-        record.seq.store (2 * n + 1, std::memory_order_relaxed);
+        // Writers meet in one cell only when one of them is a lap behind. A late writer that
+        // stored its fields over a newer record would hand readers a mix under a valid
+        // sequence number, so a cell is taken only from a finished older record, or from one
+        // left half-written many laps ago (its writer died). A cell still being written or
+        // already holding a newer lap keeps its contents, and this record skips that ring.
+        if (! claimCell (record.seq, 2 * n + 1))
+            continue;
+
         std::atomic_thread_fence (std::memory_order_release);
 
         record.position.store (position, std::memory_order_relaxed);

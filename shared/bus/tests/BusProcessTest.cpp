@@ -156,15 +156,19 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
     EXPECT_EQ (report.mode, 'T');
     EXPECT_EQ (out[0], 0.0f);
 
-    // Other writers carry on; once they lap the ring the cell is whole again.
+    // Other writers carry on around the dead cell (a late writer could still be inside it);
+    // once it has been abandoned for many laps it is written whole again.
     BusColumnReader reader;
     report = {};
     reader.readColumn (bus, 0, 5000, 64, 0, 2, report);
-    for (int i = 0; i < 300; ++i)
+    const int laps = SharedAudioBusManager::kAbandonedCellLaps;
+    for (int i = 0; i < 256 * laps + 256; ++i)
     {
         bus.publish (5000 + i, 64, 0.25f, 0.25f, 0);
         report = {};
         ASSERT_FLOAT_EQ (reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, report), 0.25f) << i;
+        if (i == 256 * (laps - 2))
+            ASSERT_EQ (seg.buses[0].ring[10].seq.load (), 21u) << "still left alone";
     }
     EXPECT_EQ (seg.buses[0].ring[10].seq.load () % 2, 0u);
 }

@@ -1,5 +1,6 @@
 #include "SharedAudioBusManager.h"
 #include "BusTestNames.h"
+#include "PeakMailbox.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,40 @@ TEST (SharedAudioBusManager, InitialiserThatDiedHalfWayDelaysAttachButDoesNotPre
     EXPECT_EQ (segmentOf (pre).initState.load (), 1);
     EXPECT_EQ (segmentOf (pre).magic.load (), 0u);
     EXPECT_EQ (segmentOf (pre).buses[0].ring[0].position.load (), 4242);
+}
+
+// A writer a lap behind may still be inside a cell when the next lap reaches it: its late
+// field stores would land on the newer record under a valid sequence number.
+TEST (SharedAudioBusManager, PublishLeavesACellThatALateWriterIsStillFillingAlone)
+{
+    BusTestNames names;
+    SharedAudioBusManager manager;
+    ASSERT_TRUE (manager.isAttached ());
+    auto& ring = manager.getSegment ()->buses[0];
+
+    // Record 10 is being written (seq odd) while the ring has gone a whole lap further.
+    auto& cell = ring.ring[10];
+    cell.seq.store (21);
+    cell.position.store (777);
+    ring.writeCount.store (10 + 256);
+
+    manager.publish (5000, 64, 0.5f, 0.5f, 0);
+    EXPECT_EQ (ring.writeCount.load (), 267u);
+    EXPECT_EQ (cell.seq.load (), 21u) << "the newer lap must not enter the cell";
+    EXPECT_EQ (cell.position.load (), 777);
+
+    // The late writer finishes; a reader looking for record 266 finds no such record.
+    cell.seq.store (22);
+    MailboxReaderState state;
+    MailboxReadReport report;
+    float out[2];
+    EXPECT_FALSE (PeakMailbox::readWindow (ring, 5000, 1000, 0, out, state, &report));
+
+    // A cell holding a newer lap is left alone too.
+    ring.ring[11].seq.store (2 * (11 + 512) + 2);
+    ring.ring[11].position.store (888);
+    manager.publish (6000, 64, 0.5f, 0.5f, 0);
+    EXPECT_EQ (ring.ring[11].position.load (), 888);
 }
 
 TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)

@@ -4,25 +4,11 @@
 // usage: quorrin_send2_publisher_peer <object-name prefix> <first position> <blocks> <peak>
 #include "QWSharedMemory.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "SendTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
-class RunningPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition () const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        return info;
-    }
-
-    std::int64_t position = 0;
-};
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -39,7 +25,7 @@ int main (int argc, char** argv)
     if (!send.getBus ().isAttached ())
         return 3;
 
-    RunningPlayHead head;
+    send_test::FixedPlayHead head;
     send.setPlayHead (&head);
     send.setRateAndBufferSizeDetails (48000.0, 512);
     send.prepareToPlay (48000.0, 512);

@@ -1,6 +1,7 @@
 // A Send in another process publishes; a Receiver here hears it within its window.
 #include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
+#include "SendTestSupport.h"
 #include "UsagePing.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,6 @@
 
 namespace
 {
-class FixedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition () const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        return info;
-    }
-
-    std::int64_t position = 0;
-};
-
 struct PeerObjects
 {
     PeerObjects ()
@@ -53,7 +41,7 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
     // records lie above its baselines.
     QuorrinReceiverAudioProcessor receiver;
     ASSERT_TRUE (receiver.getBus ().isAttached ());
-    FixedPlayHead head;
+    send_test::FixedPlayHead head;
     receiver.setPlayHead (&head);
     receiver.setRateAndBufferSizeDetails (48000.0, 512);
     receiver.prepareToPlay (48000.0, 512);

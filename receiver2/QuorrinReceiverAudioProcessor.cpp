@@ -1,5 +1,6 @@
 #include "QuorrinReceiverAudioProcessor.h"
 
+#include "HostParameterEcho.h"
 #include "LookaheadSyncVerdict.h"
 #include "MillisecondCounter.h"
 #include "ReceiverParameterIDs.h"
@@ -155,6 +156,7 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     heldVoiceLevel = 0.0f;
     decayBlockSize = 0;
     decayFactor = 1.0f;
+    HostParameterEcho::announceAll (*this);
 }
 
 void QuorrinReceiverAudioProcessor::stampBlock() noexcept
@@ -304,6 +306,7 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
         sync.setEnabled (on);
 
     announceLookaheadLatency();
+    HostParameterEcho::announceAll (*this);
 }
 
 juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()

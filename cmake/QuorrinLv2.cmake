@@ -1,5 +1,6 @@
-# LV2 bundles: JUCE 7.0.5's helper writes Turtle that the LV2 schemas reject in a few places;
-# every bundle gets it corrected after the build, and a CTest check that hosts find it.
+# LV2 bundles: JUCE 7.0.5's helper writes Turtle that the LV2 schemas reject in a few places
+# and that hosts misread in others; every bundle gets it corrected after the build, and a
+# CTest check that hosts find it as it is. The maker's site is QUORRIN_SITE_URL (shared/ping).
 #
 # quorrin_lv2_bundle(<plug-in target> URI <uri> NAME <name shown to hosts> PARAMETERS <count>)
 function(quorrin_lv2_bundle target)
@@ -11,7 +12,7 @@ function(quorrin_lv2_bundle target)
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${ARG_URI}")
     add_custom_command(TARGET ${target}_LV2 POST_BUILD
         COMMAND ${PROJECT_SOURCE_DIR}/cmake/lv2/fix-lv2-description.sh
-                $<TARGET_FILE_DIR:${target}_LV2> "${ARG_URI}"
+                $<TARGET_FILE_DIR:${target}_LV2> "${ARG_URI}" "${QUORRIN_SITE_URL}"
         VERBATIM)
     if(QUORRIN_BUILD_TESTS)
         add_test(NAME ${target}_lv2_bundle

@@ -1,5 +1,6 @@
 #include "QuorrinReceiverAudioProcessor.h"
 
+#include "HostParameterEcho.h"
 #include "LookaheadSyncVerdict.h"
 #include "MillisecondCounter.h"
 #include "ReceiverParameterIDs.h"
@@ -159,6 +160,7 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     heldVoiceLevel = 0.0f;
     decayBlockSize = 0;
     decayFactor = 1.0f;
+    HostParameterEcho::announceAll (*this);
 }
 
 void QuorrinReceiverAudioProcessor::stampBlock() noexcept
@@ -328,6 +330,7 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
 
     switchSyncToParameter();
     announceLookaheadLatency();
+    HostParameterEcho::announceAll (*this);
 }
 
 juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()

@@ -13,8 +13,28 @@ export CCACHE_NOHASHDIR=1
 
 configure() { cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="${2}" "${@:3}" > /dev/null; }
 
+# pluginval, the validator JUCE projects run in CI, built from the shared tools beside this
+# repository into the build tree; rebuilt only when its source or build script changes.
+pluginval=""
+pluginval_tools=../shared/tools/pluginval
+if [ -x "$pluginval_tools/build.sh" ]; then
+    stamp=build/pluginval/built-binary
+    if [ ! -s "$stamp" ] || [ ! -x "$(cat "$stamp")" ] || [ -n "$(find "$pluginval_tools" -newer "$stamp" -type f)" ]; then
+        echo "== build pluginval"
+        mkdir -p build/pluginval
+        if ! "$pluginval_tools/build.sh" build/pluginval "$jobs" > "$stamp.new" 2> build/pluginval/build-errors.log; then
+            echo "FAIL: pluginval did not build; see build/pluginval/build-errors.log and build/pluginval/build.log"
+            exit 1
+        fi
+        tail -n 1 "$stamp.new" > "$stamp"
+    fi
+    pluginval=$(cat "$stamp")
+else
+    echo "== pluginval skipped: $pluginval_tools not found, the bundles are not validated with it"
+fi
+
 echo "== build (RelWithDebInfo)"
-configure build RelWithDebInfo
+configure build RelWithDebInfo -DQUORRIN_PLUGINVAL="$pluginval"
 cmake --build build -j "$jobs"
 echo "== tests"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)

@@ -1,5 +1,6 @@
 #include "QuorrinSendAudioProcessor.h"
 
+#include "HostParameterEcho.h"
 #include "LookaheadAdoption.h"
 #include "SendGate.h"
 #include "SendParameters.h"
@@ -126,6 +127,7 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
     gainReductionDb.exchange (0.0f);
 
     channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
+    HostParameterEcho::announceAll (*this);
 }
 
 void QuorrinSendAudioProcessor::stampBlock () noexcept
@@ -273,6 +275,7 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
     if (auto xml = SendStateBlob::read (data, sizeInBytes))
         if (xml->getTagName ().equalsIgnoreCase (apvts.state.getType ().toString ()))
             apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    HostParameterEcho::announceAll (*this);
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)
                        ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))

@@ -18,38 +18,10 @@ for tool in jackd jalv jack_metro jack_rec jack_connect jack_lsp jack_wait lv2ls
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-# A JACK server of our own: parallel runs and a user's JACK never meet it.
-export JACK_DEFAULT_SERVER="quorrin-e2e-$$"
-export JACK_NO_START_SERVER=1
-pids=()       # the JACK clients this script started
-server_pid=""
-stop() { # pid: TERM, wait up to 5 s, then KILL
-    kill "$1" 2> /dev/null || return 0
-    timeout 5 tail --pid="$1" -f /dev/null 2> /dev/null || kill -9 "$1" 2> /dev/null || true
-}
-cleanup() {
-    local status=$?
-    # Only the processes this script started, each by its id: clients, then the server,
-    # which then removes its own shared memory.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
-    [ -z "$server_pid" ] || stop "$server_pid"
-    rm -rf /dev/shm/jack_*"$JACK_DEFAULT_SERVER"* 2> /dev/null || true
-    if [ "$status" -ne 0 ]; then
-        for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -n 20 "$log"; done
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-server_pid=$!
-jack_wait --wait --timeout 15 > /dev/null 2>&1 || { echo "FAIL: JACK server did not start"; exit 1; }
+source "$(dirname "$0")/jack_common.sh"
+start_jack 48000 1024
 
 # Each bundle alone on LV2_PATH, so jalv loads exactly the bundle under test.
-uri_in() { LV2_PATH=$(dirname "$1") lv2ls | head -n 1; }
 send_uri=$(uri_in "$send_bundle")
 receiver_uri=$(uri_in "$receiver_bundle")
 [ -n "$send_uri" ] && [ -n "$receiver_uri" ] || { echo "FAIL: lv2ls finds no plug-in in the bundles"; exit 1; }

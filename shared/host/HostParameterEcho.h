@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Shows a host the parameter values a plug-in holds.
+
+    An LV2 host learns parameter values only from the messages the plug-in sends it: it
+    starts from zeros, and after a state restore it keeps what it had for every value the
+    restore did not change. Announcing every value once after instantiation and after each
+    restore keeps its view right. Other formats read the values themselves, so for them
+    this does nothing (a VST3 host would record the announcements as user edits).
+*/
+class HostParameterEcho
+{
+public:
+    /** Queues every parameter's current value for the host. The LV2 client sends them with
+        its next block. [message thread, or wherever the host prepares or restores] */
+    static void announceAll (juce::AudioProcessor& processor);
+};

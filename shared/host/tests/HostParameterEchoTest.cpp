@@ -1,0 +1,96 @@
+#include "HostParameterEcho.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+/** A processor with a switch, a choice and a continuous value, off their defaults. */
+struct ThreeParameterProcessor : juce::AudioProcessor
+{
+    ThreeParameterProcessor ()
+    {
+        addParameter (on = new juce::AudioParameterBool ({"on", 1}, "On", false));
+        addParameter (choice = new juce::AudioParameterChoice ({"choice", 1}, "Choice", {"a", "b", "c"}, 0));
+        addParameter (level = new juce::AudioParameterFloat ({"level", 1}, "Level", 0.0f, 10.0f, 5.0f));
+        *on = true;
+        *choice = 2;
+        *level = 7.5f;
+    }
+
+    const juce::String getName () const override { return "three"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources () override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds () const override { return 0.0; }
+    bool acceptsMidi () const override { return false; }
+    bool producesMidi () const override { return false; }
+    juce::AudioProcessorEditor* createEditor () override { return nullptr; }
+    bool hasEditor () const override { return false; }
+    int getNumPrograms () override { return 1; }
+    int getCurrentProgram () override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioParameterBool* on = nullptr;
+    juce::AudioParameterChoice* choice = nullptr;
+    juce::AudioParameterFloat* level = nullptr;
+};
+
+/** What a wrapper listening to the processor hears. */
+struct HeardValues : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        heard[index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::map<int, float> heard;
+};
+
+std::unique_ptr<ThreeParameterProcessor> makeFor (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = std::make_unique<ThreeParameterProcessor> ();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+} // namespace
+
+TEST (HostParameterEcho, AnLv2HostHearsEveryCurrentValueAndTheValuesStay)
+{
+    auto processor = makeFor (juce::AudioProcessor::wrapperType_LV2);
+    HeardValues host;
+    processor->addListener (&host);
+
+    HostParameterEcho::announceAll (*processor);
+
+    ASSERT_EQ (host.heard.size (), 3u);
+    EXPECT_FLOAT_EQ (host.heard[0], 1.0f);
+    EXPECT_FLOAT_EQ (host.heard[1], 1.0f); // the last of three choices
+    EXPECT_FLOAT_EQ (host.heard[2], 0.75f);
+    EXPECT_TRUE (processor->on->get ());
+    EXPECT_EQ (processor->choice->getIndex (), 2);
+    EXPECT_FLOAT_EQ (processor->level->get (), 7.5f);
+    processor->removeListener (&host);
+}
+
+TEST (HostParameterEcho, HostsThatReadValuesThemselvesHearNothing)
+{
+    for (auto type :
+         {juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_AudioUnit,
+          juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_Undefined})
+    {
+        auto processor = makeFor (type);
+        HeardValues host;
+        processor->addListener (&host);
+        HostParameterEcho::announceAll (*processor);
+        EXPECT_TRUE (host.heard.empty ()) << "wrapper type " << (int) type;
+        processor->removeListener (&host);
+    }
+}

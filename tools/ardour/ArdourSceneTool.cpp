@@ -1,0 +1,133 @@
+// The scene and the measurements of the Ardour test.
+//
+//   quorrin-ardour-scene scene <voice.wav> <music.wav>
+//       writes the test scene's voice and music, mono, 32-bit float, 48 kHz (8 s).
+//   quorrin-ardour-scene measure <export.wav>
+//       the export holds the processed voice, the dry voice, the processed music and the dry
+//       music on channels 1 to 4. Prints "voice_lag=<samples> music_lag=<samples> depth_db=<dB>
+//       onset_ms=<ms>": how far each processed track lies behind its dry copy, how deep the music is ducked
+//       in the middle of the first voice burst, and when the duck starts, in ms from the burst's start
+//       (negative: before the voice).
+
+#include "DemoScene.h"
+#include "WavFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = DemoScene::kSampleRate;
+
+int samplesAt (double seconds)
+{
+    return (int) std::lround (seconds * kRate);
+}
+
+bool writeMono (const char* path, const juce::AudioBuffer<float>& stereo)
+{
+    juce::AudioBuffer<float> mono (1, stereo.getNumSamples ());
+    mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples ());
+    return WavFiles::write (juce::File (path), mono, kRate);
+}
+
+/** The lag (samples) by which `late` best matches `early`, searched over +-maxLag, compared
+    over [from, to) of `early`. */
+int bestLag (const float* late, const float* early, int length, int from, int to, int maxLag)
+{
+    double best = -1.0e300;
+    int bestAt = 0;
+    for (int lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+        for (int n = from; n < to; ++n)
+        {
+            const int m = n + lag;
+            if (m >= 0 && m < length)
+                sum += (double) late[m] * early[n];
+        }
+        if (sum > best)
+        {
+            best = sum;
+            bestAt = lag;
+        }
+    }
+    return bestAt;
+}
+
+int measure (const char* path)
+{
+    const auto mix = WavFiles::read (juce::File (path));
+    if (mix.getNumChannels () < 4 || mix.getNumSamples () < samplesAt (7.0))
+    {
+        std::fprintf (stderr, "export missing, short or without four channels\n");
+        return 1;
+    }
+
+    const auto scene = DemoScene::standard ();
+    const double burstStart = scene.bursts ().front ().startSeconds;
+    const double burstEnd = scene.bursts ().front ().endSeconds;
+    const int maxLag = samplesAt (0.25);
+
+    // The voice inside its first burst; the music before any duck can have begun.
+    const int n = mix.getNumSamples ();
+    const int voiceLag = bestLag (mix.getReadPointer (0), mix.getReadPointer (1), n, samplesAt (burstStart),
+                                  samplesAt (burstStart + 0.5), maxLag);
+    const int musicLag = bestLag (mix.getReadPointer (2), mix.getReadPointer (3), n, samplesAt (0.3),
+                                  samplesAt (burstStart - 0.3), maxLag);
+
+    // Gain of the processed music against its dry copy, in short windows.
+    constexpr int window = 64;
+    const float* wet = mix.getReadPointer (2);
+    const float* dry = mix.getReadPointer (3);
+    std::vector<double> gainDb;
+    for (int start = 0; start + window <= n; start += window)
+    {
+        double w = 0.0, d = 0.0;
+        for (int i = start; i < start + window; ++i)
+        {
+            const int m = i + musicLag;
+            if (m < 0 || m >= n)
+                continue;
+            w += (double) wet[m] * wet[m];
+            d += (double) dry[i] * dry[i];
+        }
+        gainDb.push_back (d > 1.0e-12 ? 10.0 * std::log10 (std::max (w, 1.0e-20) / d) : 0.0);
+    }
+
+    std::vector<double> middle;
+    for (int k = samplesAt (burstStart + 0.6) / window; k < samplesAt (burstEnd - 0.1) / window; ++k)
+        middle.push_back (gainDb[(size_t) k]);
+    std::nth_element (middle.begin (), middle.begin () + (long) middle.size () / 2, middle.end ());
+    const double depth = middle[middle.size () / 2];
+
+    double onsetMs = 1.0e9;
+    for (int k = samplesAt (0.3) / window; k < samplesAt (burstEnd) / window; ++k)
+        if (gainDb[(size_t) k] < -1.0)
+        {
+            onsetMs = (k * window - burstStart * kRate) * 1000.0 / kRate;
+            break;
+        }
+
+    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f\n", voiceLag, musicLag, depth,
+                 onsetMs);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc == 4 && juce::String (argv[1]) == "scene")
+    {
+        const auto scene = DemoScene::standard ();
+        return writeMono (argv[2], scene.voice ()) && writeMono (argv[3], scene.music ()) ? 0 : 1;
+    }
+    if (argc == 3 && juce::String (argv[1]) == "measure")
+        return measure (argv[2]);
+
+    std::fprintf (stderr, "usage: quorrin-ardour-scene scene <voice.wav> <music.wav>\n"
+                          "       quorrin-ardour-scene measure <export.wav>\n");
+    return 2;
+}

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Send II and Receiver II in Ardour 7, headless: ardour7-lua (Ardour's Lua session host) on
+# its "None (Dummy)" backend, with the voice on a track with a Send II, the music on a track
+# with a Receiver II, and a dry copy of each on tracks of their own. For each format (LV2,
+# VST3; VST3 bundles indexed first by Ardour's own scanner) and each Receiver lookahead (OFF,
+# 100 ms, 200 ms) a session is made and saved, the scene written into its two sources, and
+# the session opened and exported, saved, closed, opened and exported again. Both exports
+# (each the first after opening the saved session) must show:
+#   - the music ducked 15 +- 0.5 dB in the middle of the first voice burst;
+#   - processed voice and music in line with their dry copies to the sample (Ardour's
+#     latency compensation matches what the plug-ins report);
+#   - with a lookahead, the duck starting that much earlier than with lookahead OFF, within
+#     one host block.
+# Nothing is deactivated along the way. Ardour's configuration, caches and the plug-ins'
+# shared objects stay in this run's own folder and /dev/shm (run it with in_private_shm.sh).
+#
+# usage: ardour_lookahead.sh <Send II .vst3> <Receiver II .vst3> <Send II .lv2> <Receiver II .lv2>
+#                            <quorrin-ardour-scene> <quorrin-bus-records>
+# exit 77 (skipped) when Ardour 7 is not installed.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+send_vst3=$(realpath "$1")
+receiver_vst3=$(realpath "$2")
+send_lv2=$(realpath "$3")
+receiver_lv2=$(realpath "$4")
+scene=$5
+records=$6
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+
+for tool in ardour7-lua "$scanner"; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian package ardour)"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Ardour's own settings, caches and export preset under a HOME of this run's own.
+export HOME=$work/home
+mkdir -p "$HOME/.config/ardour7/export" "$work/vst3" "$work/lv2"
+cp "$here/quorrin-export.preset" "$HOME/.config/ardour7/export/"
+cat > "$HOME/.config/ardour7/config" << CONFIG
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="plugin-path-vst3" value="$work/vst3"/>
+  </Config>
+</Ardour>
+CONFIG
+ln -s "$send_vst3" "$receiver_vst3" "$work/vst3/"
+ln -s "$send_lv2" "$receiver_lv2" "$work/lv2/"
+# The bundles under test, and the LV2 specifications (plug-in classes) of the system.
+export LV2_PATH=$work/lv2:/usr/lib/lv2
+
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work"/vst3/*.vst3 > "$work/scan.log" 2>&1 \
+    || { echo "FAIL: Ardour's VST3 scanner"; cat "$work/scan.log"; exit 1; }
+[ "$(find "$HOME/.cache/ardour7" -name '*.v3i' | wc -l)" = 2 ] \
+    || { echo "FAIL: Ardour's VST3 scanner indexed no bundle"; cat "$work/scan.log"; exit 1; }
+
+# One ardour7-lua run: mode session format lookahead export-folder. Ardour 7.3's Lua exporter
+# now and then corrupts its own heap (also with none of our plug-ins loaded): a run that
+# crashes is run again from the saved session, up to five times.
+ardour() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        rm -rf "$5"
+        QUORRIN_MODE=$1 QUORRIN_SESSION=$2 QUORRIN_FORMAT=$3 QUORRIN_LOOKAHEAD=$4 QUORRIN_EXPORT=$5 \
+            timeout 300 ardour7-lua "$here/session.lua" > "$work/ardour.log" 2>&1 || true
+        grep -qx done "$work/ardour.log" && break
+        grep -q '^FAIL' "$work/ardour.log" && break
+        echo "  ardour7-lua stopped without finishing ($1 $3, lookahead choice $4); again"
+        [ "$1" = create ] && rm -rf "$2"
+    done
+    if ! grep -qx done "$work/ardour.log"; then
+        echo "FAIL: ardour7-lua ($1 $3, lookahead choice $4):"
+        grep -v -e 'call-slot' -e 'MP3' "$work/ardour.log" | tail -n 20
+        exit 1
+    fi
+    grep -e '^latency' "$work/ardour.log" | sed "s/^/  $3 lookahead choice $4, $1: /"
+    block=$(sed -n 's/^block //p' "$work/ardour.log")
+}
+
+results=$work/results
+: > "$results"
+for format in LV2 VST3; do
+    for choice in 0 2 3; do
+        session=$work/$format-$choice
+        ardour create "$session" $format $choice ""
+        "$scene" scene "$work/voice.wav" "$work/music.wav"
+        for name in voice music; do
+            source=$(find "$session/interchange" -name "quorrin-$name.wav")
+            [ -n "$source" ] || { echo "FAIL: no source quorrin-$name.wav"; exit 1; }
+            cp "$work/$name.wav" "$source"
+        done
+        for round in 1 2; do
+            out=$work/out-$format-$choice-$round
+            ardour open "$session" $format $choice "$out"
+            figures=$("$scene" measure "$out/export.wav") \
+                || { echo "FAIL: $format export of opening $round: no audio"; exit 1; }
+            echo "$format $choice $round $block $figures" | tee -a "$results"
+        done
+    done
+    # Which position Ardour's LV2 host gives the plug-ins: what the Send's records carry.
+    if [ $format = LV2 ] && "$records" > "$work/records.log" 2> /dev/null; then
+        awk '$1 == "record" { if ($3 == "unknown") ++u; else ++k } END { printf "  Ardour LV2: Send records with a position %d, without %d\n", k, u }' "$work/records.log"
+    fi
+done
+
+# lookahead choice -> ms: 0 OFF, 2 100 ms, 3 200 ms.
+awk '
+    function field(name,    i) { for (i = 5; i <= NF; ++i) if (index($i, name "=") == 1) return substr($i, length(name) + 2) + 0 }
+    {
+        format = $1; choice = $2; run = $3; block = $4
+        lag_v = field("voice_lag"); lag_m = field("music_lag"); depth = field("depth_db"); onset = field("onset_ms")
+        label = format " lookahead " (choice == 0 ? "OFF" : choice == 2 ? "100 ms" : "200 ms") ", export " run
+        if (lag_v != 0 || lag_m != 0) { printf "FAIL: %s: voice %d, music %d samples off their dry copies\n", label, lag_v, lag_m; bad = 1 }
+        if (depth > -14.5 || depth < -15.5) { printf "FAIL: %s: ducked %.2f dB, not 15 +- 0.5\n", label, -depth; bad = 1 }
+        if (choice == 0) off[format, run] = onset
+        else { want[format, choice, run] = (choice == 2 ? 100 : 200); got[format, choice, run] = onset; blocks[format, choice, run] = block }
+    }
+    END {
+        for (k in got) {
+            split(k, part, SUBSEP)
+            earlier = off[part[1], part[3]] - got[k]
+            tolerance = blocks[k] * 1000.0 / 48000
+            if (earlier < want[k] - tolerance || earlier > want[k] + tolerance) {
+                printf "FAIL: %s lookahead %d ms, export %s: the duck starts %.1f ms earlier than with lookahead OFF, not %d +- %.1f\n",
+                    part[1], want[k], part[3], earlier, want[k], tolerance
+                bad = 1
+            }
+        }
+        exit bad
+    }' "$results" || exit 1
+
+echo "ok: Ardour exports duck 15 dB, line up with the dry tracks and lead by the lookahead, LV2 and VST3"

@@ -1,0 +1,117 @@
+-- The Ardour side of ardour_lookahead.sh, run by ardour7-lua (Ardour's headless Lua session
+-- host) on its dummy backend. Settings come from the environment:
+--   QUORRIN_MODE       "create": a new session with the voice and music tracks, their dry
+--                      copies and the plug-ins; "open": the saved session as it is
+--   QUORRIN_SESSION    session folder (its snapshot is named "quorrin")
+--   QUORRIN_FORMAT     "LV2" or "VST3"
+--   QUORRIN_LOOKAHEAD  the Receiver's lookahead choice (0 OFF, 1 50 ms, 2 100 ms, 3 200 ms)
+--   QUORRIN_EXPORT     folder for an export of the whole scene (empty: none), a WAV file of
+--                      four channels: voice, dry voice, music, dry music
+-- Prints "block <samples>", "exported" and "latency ..."; ends with "done".
+
+local function say (...) print (...) io.stdout:flush () end
+local function fail (message) say ("FAIL: " .. message) os.exit (1) end
+
+local mode = os.getenv ("QUORRIN_MODE")
+local folder = os.getenv ("QUORRIN_SESSION")
+local format = os.getenv ("QUORRIN_FORMAT")
+local lookahead = tonumber (os.getenv ("QUORRIN_LOOKAHEAD"))
+local out = os.getenv ("QUORRIN_EXPORT") or ""
+local length = 384000 -- the scene: 8 s at 48 kHz
+
+local plugins = {
+	LV2 = { type = ARDOUR.PluginType.LV2, send = "urn:quorrindsp:QuorrinSend_II",
+	        receiver = "urn:quorrindsp:QuorrinReceiver_II" },
+	VST3 = { type = ARDOUR.PluginType.VST3, send = "SEND+QuorrinPLUS", receiver = "RECEIVE+QuorrinPLUS" },
+}
+local kind = plugins[format] or fail ("unknown format " .. tostring (format))
+
+-- A parameter's control: VST3 names it by its label, LV2 by its property URI.
+local function control (processor, label, id)
+	local automatable = processor:to_automatable ()
+	for p in automatable:all_automatable_params ():iter () do
+		local c = automatable:automation_control (p, false)
+		if not c:isnil () and (c:name () == label or c:name ():sub (-#id - 1) == ":" .. id) then
+			return c
+		end
+	end
+	fail ("no parameter " .. label)
+end
+
+local function track (name) return Session:route_by_name (name) end
+
+local function connect_only (name, master_input)
+	local output = track (name):output ()
+	output:disconnect_all (nil)
+	if output:connect (output:audio (0), "Master/audio_in " .. master_input, nil) ~= 0 then
+		fail ("cannot connect " .. name)
+	end
+end
+
+local function create ()
+	create_session (folder, "quorrin", 48000)
+	if Session == nil then fail ("no session") end
+	for _, name in ipairs ({ "voice", "music", "voice dry", "music dry" }) do
+		Session:new_audio_track (1, 1, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	end
+	-- Each source is bounced from silence to the scene's length; the test then writes the
+	-- scene's voice and music into the two files before the session is opened again.
+	for _, name in ipairs ({ "voice", "music" }) do
+		local t = track (name):to_track ()
+		local region = t:bounce_range (0, length, ARDOUR.InterThreadInfo (), t:nth_processor (0), false, "quorrin-" .. name)
+		if region:isnil () then fail ("bounce " .. name) end
+		local copy = ARDOUR.RegionFactory.clone_region (region, true, false)
+		t:playlist ():add_region (region, Temporal.timepos_t (0), 1, false, 0, 0)
+		track (name .. " dry"):to_track ():playlist ():add_region (copy, Temporal.timepos_t (0), 1, false, 0, 0)
+	end
+	-- Each track on a master channel of its own, so one export holds all four.
+	local master = Session:master_out ()
+	for _ = 1, 2 do master:input ():add_port ("", nil, ARDOUR.DataType ("audio")) end
+	if master:output ():n_ports ():n_audio () ~= 4 then fail ("the master bus has no four channels") end
+	-- Its panner would spread the four inputs over the outputs.
+	master:panner_shell ():set_bypassed (true)
+	connect_only ("voice", 1)
+	connect_only ("voice dry", 2)
+	connect_only ("music", 3)
+	connect_only ("music dry", 4)
+
+	for _, spec in ipairs ({ { "voice", kind.send }, { "music", kind.receiver } }) do
+		local p = ARDOUR.LuaAPI.new_plugin (Session, spec[2], kind.type, "")
+		if p:isnil () then fail ("cannot load " .. spec[2]) end
+		track (spec[1]):add_processor_by_index (p, 0, nil, true)
+	end
+	local choice = control (track ("music"):nth_plugin (0), "Lookahead", "lookahead")
+	local d = choice:desc ()
+	choice:set_value (d.lower + lookahead * (d.upper - d.lower) / 5, PBD.GroupControlDisposition.NoGroup)
+end
+
+local function export ()
+	local e = Session:simple_export ()
+	e:set_range (0, length)
+	e:set_folder (out)
+	if not e:set_preset ("5b2a8d4c-8f4c-4a6e-9a55-6d2a8d0c7e11") then fail ("no export preset") end
+	if not e:run_export () then fail ("export") end
+	say ("exported")
+end
+
+if mode == "create" then
+	create ()
+elseif mode == "open" then
+	load_session (folder, "quorrin")
+	if Session == nil then fail ("cannot open the session") end
+else
+	fail ("unknown mode " .. tostring (mode))
+end
+
+say ("block " .. Session:get_block_size ())
+-- Let the plug-ins run and find each other before the first export, as a user would.
+ARDOUR.LuaAPI.usleep (1500000)
+if out ~= "" then export () end
+local latency = {}
+for _, name in ipairs ({ "voice", "music" }) do
+	latency[#latency + 1] = name .. " " .. track (name):nth_plugin (0):signal_latency ()
+end
+say ("latency " .. table.concat (latency, ", "))
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+say ("done")

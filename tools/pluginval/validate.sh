@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Validates one built bundle with pluginval (the validator JUCE projects run in CI) at
+# strictness level 10, its GUI tests on a virtual X display (Xvfb), either once in the usual
+# order ("plain") or five times in shuffled order ("shuffled": --repeat 5 --randomise).
+# pluginval's JUCE host finds LV2 bundles under ~/.lv2 only, so the bundle is linked into a
+# HOME of this run's own; run it in a private /dev/shm (in_private_shm.sh).
+#
+# usage: validate.sh <pluginval> <plain|shuffled> <bundle (.vst3 or .lv2)>
+# exit 77 (skipped) when pluginval was not built or Xvfb is missing.
+set -euo pipefail
+
+pluginval=$1
+mode=$2
+bundle=$(realpath "$3")
+
+[ -x "$pluginval" ] || { echo "skipped: pluginval not built ($pluginval)"; exit 77; }
+command -v xvfb-run > /dev/null || { echo "skipped: xvfb-run not installed (package xvfb)"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home
+mkdir -p "$HOME/.lv2"
+
+case "$bundle" in
+    *.lv2)
+        ln -s "$bundle" "$HOME/.lv2/"
+        target=$(LV2_PATH=$HOME/.lv2 lv2ls | head -n 1)
+        [ -n "$target" ] || { echo "FAIL: lv2ls finds no plug-in in $bundle"; exit 1; }
+        ;;
+    *) target=$bundle ;;
+esac
+
+args=(--strictness-level 10)
+[ "$mode" = shuffled ] && args+=(--repeat 5 --randomise)
+
+status=0
+xvfb-run -a "$pluginval" "${args[@]}" --validate "$target" > "$work/pluginval.log" 2>&1 || status=$?
+if [ $status -ne 0 ]; then
+    echo "FAIL: pluginval ($mode) rejects $(basename "$bundle"), exit status $status:"
+    grep -e '^!!!' -e 'Random seed' -e 'FAILED' "$work/pluginval.log" | head -n 40
+    exit 1
+fi
+echo "ok: pluginval ($mode, strictness 10) passes $(basename "$bundle")"

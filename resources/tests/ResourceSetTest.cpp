@@ -64,6 +64,17 @@ struct HandleOverMeter
     std::function<double (int)> meterFrameForHandleFrame;
 };
 
+/** Two frames of a knob strip whose pointer stands upright and level, and the size the
+    editor stretches the frames to. */
+struct StretchedKnob
+{
+    const char* base;
+    int uprightFrame;
+    int levelFrame;
+    int shownWidth;
+    int shownHeight;
+};
+
 struct Bundle
 {
     const char* label;
@@ -73,6 +84,7 @@ struct Bundle
     std::vector<Contrast> contrasts;
     std::vector<Key> keys;
     std::vector<HandleOverMeter> handles;
+    std::vector<StretchedKnob> knobs;
 };
 
 const juce::Rectangle<float> kKeyWord{0.08f, 0.42f, 0.84f, 0.46f};
@@ -117,7 +129,8 @@ const std::vector<Bundle>& bundles ()
           {"ButtonOFF_png", 46, 30, kKeyWord},
           {"SyncButtonON_png", 46, 30, kKeyWord},
           {"SyncButtonACT_png", 46, 30, kKeyWord}},
-         {{"GATE_knob_", "GATE_", 200, levelFrameOfThreshold}}},
+         {{"GATE_knob_", "GATE_", 200, levelFrameOfThreshold}},
+         {}},
         {"Send2",
          &Send2Resources::getNamedResource,
          {{"vu_", 0, 85, 4, 397, 257, 0},
@@ -132,7 +145,8 @@ const std::vector<Bundle>& bundles ()
           {"sendbackgroundtwo_png", 800, 600}},
          {{"ButtonON_png", "ButtonOFF_png"}, {"SwitchONTWO_png", "SwitchOFF_png"}},
          {{"ButtonON_png", 46, 30, kKeyWord}, {"ButtonOFF_png", 46, 30, kKeyWord}},
-         {{"GATE_knob_", "GATE_", 200, sameFrame}}},
+         {{"GATE_knob_", "GATE_", 200, sameFrame}},
+         {}},
         {"Receiver1",
          &Receiver1Resources::getNamedResource,
          {{"vu_", 0, 85, 4, 199, 129, 0},
@@ -157,14 +171,17 @@ const std::vector<Bundle>& bundles ()
          {{"SyncParamsOn_png", 50, 46, kKeyWord},
           {"SyncParamsOff_png", 50, 46, kKeyWord},
           {"SyncButtonACT_png", 50, 46, kKeyWord}},
-         {}},
+         {},
+         // Frame k shows position (k - 1) / (last - 1): upright at 0.5, level at 5/6.
+         {{"attack_", 65, 107, 127, 111}, {"release_", 65, 107, 127, 111}, {"amount_", 129, 214, 254, 238}}},
         {"Send1",
          &Send1Resources::getNamedResource,
          {{"GATE_", 0, 128, 5, 72, 400, 0}, {"GATE_knob_", 0, 128, 5, 80, 448, 0}},
          {{"sendButtonOnv2_png", 75, 55}, {"sendButtonOffv2_png", 75, 55}, {"quorrinSendBGv2_png", 333, 600}},
          {{"sendButtonOnv2_png", "sendButtonOffv2_png"}},
          {},
-         {{"GATE_knob_", "GATE_", 224, sameFrame}}},
+         {{"GATE_knob_", "GATE_", 224, sameFrame}},
+         {}},
     };
     return all;
 }
@@ -311,6 +328,21 @@ double litTop (const juce::Image& frame)
             return (double) y / frame.getHeight ();
     }
     return -1.0;
+}
+
+/** Bounds of the pointer: the light grey pixels (the lit ring is coloured, the scale dim). */
+juce::Rectangle<int> pointerBounds (const juce::Image& frame)
+{
+    juce::Rectangle<int> bounds;
+    for (int y = 0; y < frame.getHeight (); ++y)
+        for (int x = 0; x < frame.getWidth (); ++x)
+        {
+            const auto c = frame.getPixelAt (x, y);
+            if (c.getAlpha () > 200 && c.getSaturation () < 0.15f && c.getBrightness () > 0.75f)
+                bounds =
+                    bounds.isEmpty () ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({x, y, 1, 1});
+        }
+    return bounds;
 }
 
 void PrintTo (const Bundle& bundle, std::ostream* out)
@@ -470,6 +502,26 @@ TEST_P (ResourceSetTest, HandleSitsOnTheLevelTheMeterShows)
                 << bundle.label << " " << frameName (handleStrip, frame) << " over "
                 << frameName (meterStrip, below);
         }
+    }
+}
+
+// A knob stretched to a size of another proportion still looks round there: its pointer
+// is as long standing upright as lying level.
+TEST_P (ResourceSetTest, StretchedKnobsLookRoundWhereShown)
+{
+    const auto& bundle = GetParam ();
+    for (const auto& knob : bundle.knobs)
+    {
+        const Strip strip{knob.base, 0, 0, 4, 0, 0, 0};
+        const auto shown = [&] (int frame)
+        {
+            return decode (bundle, frameName (strip, frame))
+                .rescaled (knob.shownWidth, knob.shownHeight, juce::Graphics::highResamplingQuality);
+        };
+        const auto upright = pointerBounds (shown (knob.uprightFrame));
+        const auto level = pointerBounds (shown (knob.levelFrame));
+        ASSERT_FALSE (upright.isEmpty () || level.isEmpty ()) << bundle.label << " " << knob.base;
+        EXPECT_NEAR (upright.getHeight (), level.getWidth (), 1) << bundle.label << " " << knob.base;
     }
 }
 

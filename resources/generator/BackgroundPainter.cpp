@@ -86,10 +86,12 @@ void fillPanel (juce::Graphics& g, const juce::Path& shape, Rect area)
     g.strokePath (shape, juce::PathStrokeType (1.0f));
 }
 
-void drawPanel (juce::Graphics& g, Rect area)
+/** A panel; with `toEdge` it runs out of the window's right edge, for a column whose
+    controls reach that edge. */
+void drawPanel (juce::Graphics& g, Rect area, bool toEdge = false)
 {
     juce::Path shape;
-    shape.addRoundedRectangle (area.reduced (0.5f), 8.0f);
+    shape.addRoundedRectangle (toEdge ? area.withWidth (area.getWidth () + 10.0f) : area.reduced (0.5f), 8.0f);
     fillPanel (g, shape, area);
     g.setColour (juce::Colours::white.withAlpha (0.04f));
     g.drawHorizontalLine ((int) area.getY () + 2, area.getX () + 8.0f, area.getRight () - 8.0f);
@@ -286,7 +288,8 @@ void drawStepScale (juce::Graphics& g, const SmallKnob& knob)
     }
 }
 
-/** dB marks beside a level meter, at the heights where the meter and its handle show them. */
+/** dB marks beside a level meter, at the heights where the meter and its handle show them.
+    The bottom mark has no number: the value box under the meter sits there. */
 void drawLevelScale (juce::Graphics& g, Rect meter)
 {
     const auto font = CaptionFont::at (10.5f);
@@ -295,6 +298,8 @@ void drawLevelScale (juce::Graphics& g, Rect meter)
         const float y = LevelStripPainter::yFor (meter, MeterScale::levelFraction (db));
         g.setColour (palette::textFaint);
         g.fillRect (meter.getX () - 4.0f, y - 0.5f, 4.0f, 1.0f);
+        if (db == -60)
+            continue;
         CaptionFont::drawIn (g, db < 0 ? CaptionFont::minusSign () + juce::String (-db) : juce::String (db),
                              {meter.getX () - 36.0f, y - 7.0f, 30.0f, 14.0f},
                              juce::Justification::centredRight, font, palette::textDim, 0.2f);
@@ -395,7 +400,7 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
     // Short, so it stays clear of the gain knob's caption under it.
     sideCaption (g, "EQ", 326, 347, true, palette::text);
     // The order switch lights when the equaliser runs first.
-    sideCaption (g, "EQ FIRST", 464, 345, false);
+    captionUnder (g, "EQ FIRST", {431, 337, 29, 16}, 10.0f);
     struct EqKnob
     {
         const char* name;
@@ -465,8 +470,9 @@ juce::Image BackgroundPainter::receiverOne (int width, int height)
     drawTextWell (g, {400, 145, 150, 23});
     drawTextWell (g, textBoxUnder ({373, 223, 254, 254}, 70, 16));
 
-    // Settings sync, lookahead, meter and bypass.
-    drawPanel (g, {694, 98, 290, 438});
+    // Settings sync, lookahead, meter, bypass and the manual link, which reaches the
+    // window's edge.
+    drawPanel (g, {694, 98, 306, 438}, true);
     drawTextWell (g, {800, 200, 64, 18});
     drawWell (g, Rect (708, 239, 250, 162).expanded (4.0f));
     caption (g, "GAIN REDUCTION", 833, 415);

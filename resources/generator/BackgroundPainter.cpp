@@ -91,7 +91,8 @@ void fillPanel (juce::Graphics& g, const juce::Path& shape, Rect area)
 void drawPanel (juce::Graphics& g, Rect area, bool toEdge = false)
 {
     juce::Path shape;
-    shape.addRoundedRectangle (toEdge ? area.withWidth (area.getWidth () + 10.0f) : area.reduced (0.5f), 8.0f);
+    shape.addRoundedRectangle (toEdge ? area.withWidth (area.getWidth () + 10.0f) : area.reduced (0.5f),
+                               8.0f);
     fillPanel (g, shape, area);
     g.setColour (juce::Colours::white.withAlpha (0.04f));
     g.drawHorizontalLine ((int) area.getY () + 2, area.getX () + 8.0f, area.getRight () - 8.0f);
@@ -306,6 +307,29 @@ void drawLevelScale (juce::Graphics& g, Rect meter)
     }
 }
 
+/** A named control's place. */
+struct Labelled
+{
+    const char* name;
+    Rect bounds;
+};
+
+/** The second editions' side column: two keys, the four-step knob, and the voice level
+    with its handle slider over it and the slider's value box at the bottom. */
+void drawSideColumn (juce::Graphics& g, Rect panel, Labelled firstKey, Labelled secondKey, Labelled steps,
+                     Rect meter, Labelled valueBox)
+{
+    drawPanel (g, panel);
+    captionOver (g, firstKey.name, firstKey.bounds);
+    captionOver (g, secondKey.name, secondKey.bounds);
+    captionOver (g, steps.name, steps.bounds, 17.0f);
+    drawStepScale (g, SmallKnob (steps.bounds));
+    drawTextWell (g, textBoxUnder (steps.bounds, 52, 18));
+    drawLevelScale (g, meter);
+    drawTextWell (g, valueBox.bounds);
+    caption (g, valueBox.name, meter.getCentreX (), valueBox.bounds.getBottom () + 12.0f);
+}
+
 } // namespace
 
 juce::Image BackgroundPainter::receiverTwo (int width, int height)
@@ -315,16 +339,8 @@ juce::Image BackgroundPainter::receiverTwo (int width, int height)
     drawHeader (g, (float) width, 88.0f, "RECEIVE+", "QUORRIN PLUS");
 
     // Input column: sync, bypass, receiver number, voice level with the threshold over it.
-    drawPanel (g, {22, 100, 132, 468});
-    captionOver (g, "SYNC", {67, 130, 46, 30});
-    captionOver (g, "BYPASS", {67, 183, 46, 30});
-    const Rect receiver (63, 248, 52, 72);
-    captionOver (g, "RECEIVER", receiver, 17.0f);
-    drawStepScale (g, SmallKnob (receiver));
-    drawTextWell (g, textBoxUnder (receiver, 52, 18));
-    drawLevelScale (g, {69, 329, 36, 200});
-    drawTextWell (g, {61, 529, 52, 16});
-    caption (g, "THRESHOLD", 87, 557);
+    drawSideColumn (g, {22, 100, 132, 468}, {"SYNC", {67, 130, 46, 30}}, {"BYPASS", {67, 183, 46, 30}},
+                    {"RECEIVER", {63, 248, 52, 72}}, {69, 329, 36, 200}, {"THRESHOLD", {61, 529, 52, 16}});
 
     // Envelope.
     drawPanel (g, {212, 100, 126, 256});
@@ -423,16 +439,9 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
     }
 
     // Sending: measuring point, send bypass, bus, gate over the voice level.
-    drawPanel (g, {654, 100, 130, 468});
-    captionOver (g, "PRE-PROCESS", {690, 133, 46, 30});
-    captionOver (g, "SEND BYPASS", {690, 183, 46, 30});
-    const Rect bus (683, 250, 52, 72);
-    captionOver (g, "BUS", bus, 17.0f);
-    drawStepScale (g, SmallKnob (bus));
-    drawTextWell (g, textBoxUnder (bus, 52, 18));
-    drawLevelScale (g, {692, 333, 36, 200});
-    drawTextWell (g, {684, 533, 52, 16});
-    caption (g, "GATE", 710, 558);
+    drawSideColumn (g, {654, 100, 130, 468}, {"PRE-PROCESS", {690, 133, 46, 30}},
+                    {"SEND BYPASS", {690, 183, 46, 30}}, {"BUS", {683, 250, 52, 72}}, {692, 333, 36, 200},
+                    {"GATE", {684, 533, 52, 16}});
     return canvas.image;
 }
 

@@ -95,25 +95,22 @@ juce::Image VuMeterPainter::face (int width, int height)
     const double labelled[] = {0, 1, 2, 3, 5, 10, 20};
     const double plain[] = {4, 6, 7, 12, 15, 18, 22};
     const auto labelFont = CaptionFont::at (25.0f * juce::jmin (weight, 1.25f));
+    auto mark = [&] (double db, float length, float thickness, juce::Colour colour)
+    {
+        const float angle = angleForFrame (MeterScale::reductionFrameExact (db));
+        g.setColour (colour);
+        g.drawLine ({kPivot.getPointOnCircumference (kScaleRadius, angle),
+                     kPivot.getPointOnCircumference (kScaleRadius + length, angle)},
+                    thickness * weight);
+        return angle;
+    };
     for (const double db : plain)
-    {
-        const float angle = angleForFrame (MeterScale::reductionFrameExact (db));
-        g.setColour (artwork::palette::textDim);
-        g.drawLine ({kPivot.getPointOnCircumference (kScaleRadius, angle),
-                     kPivot.getPointOnCircumference (kScaleRadius + 9.0f, angle)},
-                    1.6f * weight);
-    }
+        mark (db, 9.0f, 1.6f, artwork::palette::textDim);
     for (const double db : labelled)
-    {
-        const float angle = angleForFrame (MeterScale::reductionFrameExact (db));
-        g.setColour (artwork::palette::text);
-        g.drawLine ({kPivot.getPointOnCircumference (kScaleRadius, angle),
-                     kPivot.getPointOnCircumference (kScaleRadius + 15.0f, angle)},
-                    2.4f * weight);
-        CaptionFont::drawCentred (g, juce::String ((int) db),
-                                  kPivot.getPointOnCircumference (kLabelRadius, angle), labelFont,
-                                  artwork::palette::text, 0.5f * weight);
-    }
+        CaptionFont::drawCentred (
+            g, juce::String ((int) db),
+            kPivot.getPointOnCircumference (kLabelRadius, mark (db, 15.0f, 2.4f, artwork::palette::text)),
+            labelFont, artwork::palette::text, 0.5f * weight);
     CaptionFont::drawCentred (g, "dB", {kPivot.x, kPivot.y - 78.0f},
                               CaptionFont::at (20.0f * juce::jmin (weight, 1.25f), 0.05f),
                               artwork::palette::textDim, 0.3f * weight);

@@ -2,6 +2,8 @@
 
 #include "LookaheadSyncVerdict.h"
 #include "MillisecondCounter.h"
+#include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver2Artwork.h"
 #include "ReceiverParameterIDs.h"
 #include "ReceiverParameterLayout.h"
 #include "ReceiverStateBlob.h"
@@ -308,5 +310,5 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
 
 juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuorrinReceiverProcessorEditor (*this, receiver2Artwork());
 }

@@ -29,6 +29,7 @@ public:
     juce::Image loadImage (const juce::String& name) const;
 
     bool hasLookup () const noexcept { return lookup != nullptr; }
+    Lookup getLookup () const noexcept { return lookup; }
 
 private:
     Lookup lookup = nullptr;

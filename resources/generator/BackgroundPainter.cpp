@@ -214,17 +214,21 @@ void captionUnder (juce::Graphics& g, const juce::String& text, Rect box, float 
     caption (g, text, box.getCentreX (), box.getBottom () + below);
 }
 
-/** A small knob of the second editions: `bounds` is the slider, whose lower 18 pixels the
-    value box takes; the knob frame is stretched over the rest. */
-struct SmallKnob
+/** A knob of the second editions: `bounds` is the slider, whose lower 18 pixels the value
+    box takes; the knob frame (frameWidth × frameHeight) is stretched over the rest. */
+struct KnobPlace
 {
-    explicit SmallKnob (Rect bounds)
+    KnobPlace (Rect bounds, float frameWidth, float frameHeight)
         : dial (bounds.withTrimmedBottom (18.0f))
         , centre (dial.getCentre ())
-        , ring (juce::jmin (dial.getWidth (), dial.getHeight () * 106.0f / 110.0f) *
+        , ring (juce::jmin (dial.getWidth (), dial.getHeight () * frameWidth / frameHeight) *
                 KnobPainter::kRingOuterRadius)
+        , size (ring / 23.4f)
     {
     }
+
+    static KnobPlace small (Rect bounds) { return {bounds, 106.0f, 110.0f}; }
+    static KnobPlace big (Rect bounds) { return {bounds, 214.0f, 216.0f}; }
 
     juce::Point<float> at (float radius, double position) const
     {
@@ -234,49 +238,48 @@ struct SmallKnob
     Rect dial;
     juce::Point<float> centre;
     float ring; // outer edge of the knob's lit ring
+    float size; // 1 for the small knobs; marks grow with it
 };
 
-void tick (juce::Graphics& g, const SmallKnob& knob, double position, float from, float to, float width,
+void tick (juce::Graphics& g, const KnobPlace& knob, double position, float from, float to, float width,
            juce::Colour colour)
 {
     g.setColour (colour);
     g.drawLine ({knob.at (from, position), knob.at (to, position)}, width);
 }
 
+void dot (juce::Graphics& g, const KnobPlace& knob, double position, bool major)
+{
+    const auto p = knob.at (knob.ring + 3.0f * knob.size, position);
+    const float r = (major ? 1.3f : 0.9f) * juce::jmin (knob.size, 1.6f);
+    g.setColour (major ? palette::textDim : palette::textFaint);
+    g.fillEllipse (p.x - r, p.y - r, 2 * r, 2 * r);
+}
+
 /** Both stops and nine steps between them, printed round a continuous knob. */
-void drawContinuousScale (juce::Graphics& g, const SmallKnob& knob)
+void drawContinuousScale (juce::Graphics& g, const KnobPlace& knob)
 {
     for (int i = 0; i <= 10; ++i)
-    {
-        const bool major = i == 0 || i == 5 || i == 10;
-        const auto p = knob.at (knob.ring + 3.0f, i / 10.0);
-        const float r = major ? 1.3f : 0.9f;
-        g.setColour (major ? palette::textDim : palette::textFaint);
-        g.fillEllipse (p.x - r, p.y - r, 2 * r, 2 * r);
-    }
+        dot (g, knob, i / 10.0, i == 0 || i == 5 || i == 10);
 }
 
 /** A gain knob's scale: a centre detent for 0 dB, minus and plus at the stops. */
-void drawCentredScale (juce::Graphics& g, const SmallKnob& knob)
+void drawCentredScale (juce::Graphics& g, const KnobPlace& knob)
 {
     for (int i = 1; i <= 9; ++i)
-    {
-        if (i == 5)
-            continue;
-        const auto p = knob.at (knob.ring + 3.0f, i / 10.0);
-        g.setColour (palette::textFaint);
-        g.fillEllipse (p.x - 0.9f, p.y - 0.9f, 1.8f, 1.8f);
-    }
-    tick (g, knob, 0.5, knob.ring + 1.0f, knob.ring + 6.0f, 2.0f, palette::text);
-    const auto font = CaptionFont::at (14.0f);
-    CaptionFont::drawCentred (g, CaptionFont::minusSign (), knob.at (knob.ring + 5.0f, -0.05), font,
+        if (i != 5)
+            dot (g, knob, i / 10.0, false);
+    const float grow = juce::jmin (knob.size, 1.6f);
+    tick (g, knob, 0.5, knob.ring + 1.0f, knob.ring + 6.0f * grow, 2.0f * grow, palette::text);
+    const auto font = CaptionFont::at (14.0f * juce::jmin (knob.size, 1.3f));
+    CaptionFont::drawCentred (g, CaptionFont::minusSign (), knob.at (knob.ring + 5.0f * grow, -0.05), font,
                               palette::textDim, 0.4f);
-    CaptionFont::drawCentred (g, "+", knob.at (knob.ring + 5.0f, 1.05), font, palette::textDim, 0.4f);
+    CaptionFont::drawCentred (g, "+", knob.at (knob.ring + 5.0f * grow, 1.05), font, palette::textDim, 0.4f);
 }
 
 /** A four-step knob (the receiver or bus choice): a detent and its number 1 to 4 at the
     angles of the small-knob frames that the looks show for the four choices. */
-void drawStepScale (juce::Graphics& g, const SmallKnob& knob)
+void drawStepScale (juce::Graphics& g, const KnobPlace& knob)
 {
     const int stepFrames[] = {19, 43, 85, 107};
     const auto font = CaptionFont::at (12.0f);
@@ -323,7 +326,7 @@ void drawSideColumn (juce::Graphics& g, Rect panel, Labelled firstKey, Labelled 
     captionOver (g, firstKey.name, firstKey.bounds);
     captionOver (g, secondKey.name, secondKey.bounds);
     captionOver (g, steps.name, steps.bounds, 17.0f);
-    drawStepScale (g, SmallKnob (steps.bounds));
+    drawStepScale (g, KnobPlace::small (steps.bounds));
     drawTextWell (g, textBoxUnder (steps.bounds, 52, 18));
     drawLevelScale (g, meter);
     drawTextWell (g, valueBox.bounds);
@@ -348,7 +351,7 @@ juce::Image BackgroundPainter::receiverTwo (int width, int height)
                                      std::pair<const char*, Rect> ("RELEASE", {249, 259, 52, 72})})
     {
         captionOver (g, name, knob, 11.0f);
-        drawContinuousScale (g, SmallKnob (knob));
+        drawContinuousScale (g, KnobPlace::small (knob));
         drawTextWell (g, textBoxUnder (knob, 56, 18));
     }
 
@@ -380,7 +383,7 @@ juce::Image BackgroundPainter::receiverTwo (int width, int height)
                                      std::pair<const char*, Rect> ("WIDTH", {646, 482, 52, 72})})
     {
         captionOver (g, name, knob, 12.0f);
-        drawContinuousScale (g, SmallKnob (knob));
+        drawContinuousScale (g, KnobPlace::small (knob));
         drawTextWell (g, textBoxUnder (knob, 52, 18));
     }
     return canvas.image;
@@ -399,7 +402,10 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
     drawTextWell (g, {217, 112, 202, 24});
     drawDivider (g, 520, 110, 134);
 
+    // The big knobs carry no scale of their own in this set (threshold is an amount, makeup
+    // a gain around 0 dB): each gets its own here.
     const Rect threshold (38, 164, 107, 126);
+    drawContinuousScale (g, KnobPlace::big (threshold));
     const auto thresholdBox = textBoxUnder (threshold, 65, 18);
     drawTextWell (g, thresholdBox);
     captionUnder (g, "THRESHOLD", thresholdBox);
@@ -407,6 +413,7 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
     drawWell (g, Rect (216, 157, 201, 135).expanded (3.0f));
     caption (g, "GAIN REDUCTION", 316.5f, 301);
     const Rect makeup (472, 164, 107, 126);
+    drawCentredScale (g, KnobPlace::big (makeup));
     const auto makeupBox = textBoxUnder (makeup, 65, 18);
     drawTextWell (g, makeupBox);
     captionUnder (g, "MAKEUP", makeupBox);
@@ -432,9 +439,9 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
     {
         captionOver (g, knob.name, knob.bounds, 10.0f);
         if (knob.gain)
-            drawCentredScale (g, SmallKnob (knob.bounds));
+            drawCentredScale (g, KnobPlace::small (knob.bounds));
         else
-            drawContinuousScale (g, SmallKnob (knob.bounds));
+            drawContinuousScale (g, KnobPlace::small (knob.bounds));
         drawTextWell (g, textBoxUnder (knob.bounds, 56, 18));
     }
 

@@ -85,6 +85,8 @@ struct Bundle
     std::vector<Key> keys;
     std::vector<HandleOverMeter> handles;
     std::vector<StretchedKnob> knobs;
+    /** Knob strips shared by gain knobs, whose middle frame (0 dB) must not read as a boost. */
+    std::vector<const char*> gainKnobStrips;
 };
 
 const juce::Rectangle<float> kKeyWord{0.08f, 0.42f, 0.84f, 0.46f};
@@ -130,6 +132,7 @@ const std::vector<Bundle>& bundles ()
           {"SyncButtonON_png", 46, 30, kKeyWord},
           {"SyncButtonACT_png", 46, 30, kKeyWord}},
          {{"GATE_knob_", "GATE_", 200, levelFrameOfThreshold}},
+         {},
          {}},
         {"Send2",
          &Send2Resources::getNamedResource,
@@ -146,7 +149,8 @@ const std::vector<Bundle>& bundles ()
          {{"ButtonON_png", "ButtonOFF_png"}, {"SwitchONTWO_png", "SwitchOFF_png"}},
          {{"ButtonON_png", 46, 30, kKeyWord}, {"ButtonOFF_png", 46, 30, kKeyWord}},
          {{"GATE_knob_", "GATE_", 200, sameFrame}},
-         {}},
+         {},
+         {"smallKnob_", "mediumKnob_"}},
         {"Receiver1",
          &Receiver1Resources::getNamedResource,
          {{"vu_", 0, 85, 4, 199, 129, 0},
@@ -173,7 +177,8 @@ const std::vector<Bundle>& bundles ()
           {"SyncButtonACT_png", 50, 46, kKeyWord}},
          {},
          // Frame k shows position (k - 1) / (last - 1): upright at 0.5, level at 5/6.
-         {{"attack_", 65, 107, 127, 111}, {"release_", 65, 107, 127, 111}, {"amount_", 129, 214, 254, 238}}},
+         {{"attack_", 65, 107, 127, 111}, {"release_", 65, 107, 127, 111}, {"amount_", 129, 214, 254, 238}},
+         {}},
         {"Send1",
          &Send1Resources::getNamedResource,
          {{"GATE_", 0, 128, 5, 72, 400, 0}, {"GATE_knob_", 0, 128, 5, 80, 448, 0}},
@@ -181,6 +186,7 @@ const std::vector<Bundle>& bundles ()
          {{"sendButtonOnv2_png", "sendButtonOffv2_png"}},
          {},
          {{"GATE_knob_", "GATE_", 224, sameFrame}},
+         {},
          {}},
     };
     return all;
@@ -522,6 +528,30 @@ TEST_P (ResourceSetTest, StretchedKnobsLookRoundWhereShown)
         const auto level = pointerBounds (shown (knob.levelFrame));
         ASSERT_FALSE (upright.isEmpty () || level.isEmpty ()) << bundle.label << " " << knob.base;
         EXPECT_NEAR (upright.getHeight (), level.getWidth (), 1) << bundle.label << " " << knob.base;
+    }
+}
+
+// A gain knob at 0 dB shows its pointer upright and nothing lit from the left stop: the
+// only lit pixels of the middle frame are near 12 o'clock.
+TEST_P (ResourceSetTest, GainKnobsLightNothingFromTheStopAtTheMiddle)
+{
+    const auto& bundle = GetParam ();
+    for (const auto* base : bundle.gainKnobStrips)
+    {
+        const auto frame = decode (bundle, frameName ({base, 0, 0, 5, 0, 0, 0}, 64));
+        ASSERT_TRUE (frame.isValid ()) << base;
+        int lit = 0, litAside = 0;
+        for (int y = 0; y < frame.getHeight (); ++y)
+            for (int x = 0; x < frame.getWidth (); ++x)
+            {
+                const auto c = frame.getPixelAt (x, y);
+                if (c.getAlpha () < 128 || c.getSaturation () < 0.35f || c.getBrightness () < 0.4f)
+                    continue;
+                ++lit;
+                litAside += std::abs (x - frame.getWidth () / 2) > frame.getWidth () / 6 ? 1 : 0;
+            }
+        EXPECT_GT (lit, 0) << bundle.label << " " << base << " shows its value";
+        EXPECT_EQ (litAside, 0) << bundle.label << " " << base;
     }
 }
 

@@ -5,7 +5,9 @@
 //   Tick          one 60 Hz display tick with both meters moving to a new frame
 //   TickAndPaint  the same tick and the meters' repaint that it asks for
 //
-// percent_of_core is the cost of 60 ticks a second as a share of one core.
+// At 60 ticks a second, a tick of t microseconds costs t x 0.006 percent of one core. The
+// tick cases sweep both meters once before measuring, so every frame is decoded already,
+// as in an editor that has been open a while.
 // Presets go to a HOME of the benchmark's own.
 
 #include "QuorrinReceiverProcessorEditor.h"
@@ -92,9 +94,6 @@ void runTicks (benchmark::State& state, bool paint)
             draw (editor.getSidechainMeter (), levelCanvas);
         }
     }
-    state.counters["percent_of_core"] =
-        benchmark::Counter (static_cast<double> (state.iterations ()) / (60.0 * 100.0),
-                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Tick (benchmark::State& state)

@@ -18,6 +18,22 @@ void FilmStrip::ensureFrameLoaded (int frame)
         return;
 
     image = resources.loadImage (resourceName (frame));
+    if (image.isValid () && storedWidth > 0 && storedHeight > 0 &&
+        (image.getWidth () != storedWidth || image.getHeight () != storedHeight))
+        image = image.rescaled (storedWidth, storedHeight, juce::Graphics::highResamplingQuality);
+}
+
+void FilmStrip::setStoredSize (int width, int height)
+{
+    width = juce::jmax (0, width);
+    height = juce::jmax (0, height);
+    if (width == storedWidth && height == storedHeight)
+        return;
+
+    storedWidth = width;
+    storedHeight = height;
+    for (auto& image : frames)
+        image = {};
 }
 
 const juce::Image& FilmStrip::getFrame (int frame) const noexcept
@@ -39,4 +55,16 @@ int FilmStrip::loadedFrameCount () const noexcept
     for (const auto& image : frames)
         count += image.isValid () ? 1 : 0;
     return count;
+}
+
+void FilmStrip::drawFrameFitted (juce::Graphics& g, int frame, juce::Rectangle<int> area)
+{
+    const float scale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
+    setStoredSize (juce::roundToInt (static_cast<float> (area.getWidth ()) * scale),
+                   juce::roundToInt (static_cast<float> (area.getHeight ()) * scale));
+
+    ensureFrameLoaded (frame);
+    const auto& image = getFrame (frame);
+    if (image.isValid () && !g.getClipBounds ().isEmpty ())
+        g.drawImage (image, area.toFloat ());
 }

@@ -43,8 +43,5 @@ bool SidechainMeter::setLevel (float level)
 
 void SidechainMeter::paint (juce::Graphics& g)
 {
-    ensureFrameLoaded (currentFrame);
-    const auto& image = frames.getFrame (currentFrame);
-    if (image.isValid () && !g.getClipBounds ().isEmpty ())
-        g.drawImage (image, getLocalBounds ().toFloat ());
+    frames.drawFrameFitted (g, currentFrame, getLocalBounds ());
 }

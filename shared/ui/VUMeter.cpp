@@ -71,8 +71,5 @@ void VUMeter::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (kBackground));
 
-    ensureFrameLoaded (currentFrame);
-    const auto& image = frames.getFrame (currentFrame);
-    if (image.isValid () && !g.getClipBounds ().isEmpty ())
-        g.drawImage (image, getLocalBounds ().toFloat ());
+    frames.drawFrameFitted (g, currentFrame, getLocalBounds ());
 }

@@ -199,11 +199,13 @@ TEST_F (PresetFileStoreTest, AFailedSaveWritesNothingAndLeavesTheOldFileWhole)
                2);
     EXPECT_EQ (docs.presets ().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
 
-    if (::geteuid () == 0)
-        GTEST_SKIP () << "root writes into a read-only folder";
-    ASSERT_EQ (::chmod (docs.presets ().getFullPathName ().toRawUTF8 (), 0555), 0);
-    setAll (0.9f, 0.9f, 1.0f, 1.0f);
-    EXPECT_FALSE (store.save ("Keep"));
-    ::chmod (docs.presets ().getFullPathName ().toRawUTF8 (), 0755);
+    // A folder that refuses the temporary file (root writes into any folder).
+    if (::geteuid () != 0)
+    {
+        ASSERT_EQ (::chmod (docs.presets ().getFullPathName ().toRawUTF8 (), 0555), 0);
+        setAll (0.9f, 0.9f, 1.0f, 1.0f);
+        EXPECT_FALSE (store.save ("Keep"));
+        ::chmod (docs.presets ().getFullPathName ().toRawUTF8 (), 0755);
+    }
     EXPECT_EQ (docs.presets ().getChildFile ("Keep.preset").loadFileAsString (), before);
 }

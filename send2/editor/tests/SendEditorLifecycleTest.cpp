@@ -73,6 +73,7 @@ TEST (SendEditorLifecycle, HostOpensAndClosesTheEditorRepeatedlyWhileAudioRuns)
         juce::Image canvas (juce::Image::ARGB, 800, 600, true);
         juce::Graphics g (canvas);
         editor->paintEntireComponent (g, false);
+        processor.editorBeingDeleted (editor.get ()); // as the wrapper does before deleting it
     }
     EXPECT_TRUE (home.folder.getChildFile ("Documents/QuorrinSend/Presets").isDirectory ());
 

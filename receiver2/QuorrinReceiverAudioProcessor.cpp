@@ -3,6 +3,8 @@
 #include "HostParameterEcho.h"
 #include "LookaheadSyncVerdict.h"
 #include "MillisecondCounter.h"
+#include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver2Artwork.h"
 #include "ReceiverParameterIDs.h"
 #include "ReceiverParameterLayout.h"
 #include "ReceiverStateBlob.h"
@@ -335,5 +337,5 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
 
 juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuorrinReceiverProcessorEditor (*this, receiver2Artwork());
 }

@@ -7,6 +7,7 @@
 #include "SendStateBlob.h"
 
 #include "MillisecondCounter.h"
+#include "QuorrinSendProcessorEditor.h"
 
 #include <cmath>
 
@@ -93,7 +94,7 @@ bool QuorrinSendAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor ()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuorrinSendProcessorEditor (*this);
 }
 
 int QuorrinSendAudioProcessor::delaySamplesFor (int ms, double sampleRate) noexcept

@@ -12,7 +12,11 @@ juce::Image ArtworkRenderer::render (const ArtworkItem& item)
 {
     const int w = item.width;
     const int h = item.height;
-    const auto& style = item.style;
+    // A style may name the size the editor stretches the image to: "knob-from-one:127x111".
+    const auto style = item.style.upToFirstOccurrenceOf (":", false, false);
+    const auto shownText = item.style.fromFirstOccurrenceOf (":", false, false);
+    const juce::Point<int> shown (shownText.upToFirstOccurrenceOf ("x", false, false).getIntValue (),
+                                  shownText.fromFirstOccurrenceOf ("x", false, false).getIntValue ());
     const double stripPosition = item.lastFrame > 0 ? (double) item.frame / item.lastFrame : 0.0;
 
     if (style == "vu")
@@ -30,14 +34,19 @@ juce::Image ArtworkRenderer::render (const ArtworkItem& item)
     if (style == "threshold-scale")
         return LevelStripPainter::thresholdScale (w, h);
     if (style == "knob")
-        return KnobPainter::draw (w, h, stripPosition);
+        return KnobPainter::draw (w, h, stripPosition, {});
+    // Small knobs shared by several controls: each knob's scale is printed on the background.
+    if (style == "knob-unscaled")
+        return KnobPainter::draw (w, h, stripPosition, {false, true, {}});
+    if (style == "knob-pointer")
+        return KnobPainter::draw (w, h, stripPosition, {false, false, {}});
     if (style == "knob-from-one")
     {
         // Strips whose first shown frame is 1: frame 1 is the left stop, the last frame the
         // right stop; frame 0 is never shown and repeats the left stop.
         const double position =
             item.lastFrame > 1 ? juce::jmax (0, item.frame - 1) / (double) (item.lastFrame - 1) : 0.0;
-        return KnobPainter::draw (w, h, position);
+        return KnobPainter::draw (w, h, position, {true, true, shown});
     }
     if (style == "key-on")
         return ButtonPainter::key (w, h, ButtonPainter::Key::on);

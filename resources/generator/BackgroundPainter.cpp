@@ -76,18 +76,77 @@ void drawHeader (juce::Graphics& g, float width, float height, const juce::Strin
                          juce::Justification::centredLeft, familyFont, palette::accent, 0.25f);
 }
 
-void drawPanel (juce::Graphics& g, Rect area)
+void fillPanel (juce::Graphics& g, const juce::Path& shape, Rect area)
 {
-    juce::Path shape;
-    shape.addRoundedRectangle (area, 8.0f);
     juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 10, {0, 3}).drawForPath (g, shape);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff282828), 0, area.getY (),
                                              juce::Colour (0xff212121), 0, area.getBottom (), false));
     g.fillPath (shape);
     g.setColour (palette::panelEdge);
-    g.drawRoundedRectangle (area.reduced (0.5f), 8.0f, 1.0f);
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
+}
+
+/** A panel; with `toEdge` it runs out of the window's right edge, for a column whose
+    controls reach that edge. */
+void drawPanel (juce::Graphics& g, Rect area, bool toEdge = false)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (toEdge ? area.withWidth (area.getWidth () + 10.0f) : area.reduced (0.5f),
+                               8.0f);
+    fillPanel (g, shape, area);
     g.setColour (juce::Colours::white.withAlpha (0.04f));
     g.drawHorizontalLine ((int) area.getY () + 2, area.getX () + 8.0f, area.getRight () - 8.0f);
+}
+
+/** A panel with a tab on its top-left edge that carries the section's title and switch:
+    `tab` is the tab's own area, `body` the panel under it. */
+void drawTabbedPanel (juce::Graphics& g, Rect tab, Rect body)
+{
+    const float r = 8.0f;
+    juce::Path shape;
+    shape.startNewSubPath (tab.getX () + r, tab.getY ());
+    shape.lineTo (tab.getRight () - r, tab.getY ());
+    shape.quadraticTo (tab.getRight (), tab.getY (), tab.getRight (), tab.getY () + r);
+    shape.lineTo (tab.getRight (), body.getY () - r);
+    shape.quadraticTo (tab.getRight (), body.getY (), tab.getRight () + r, body.getY ());
+    shape.lineTo (body.getRight () - r, body.getY ());
+    shape.quadraticTo (body.getRight (), body.getY (), body.getRight (), body.getY () + r);
+    shape.lineTo (body.getRight (), body.getBottom () - r);
+    shape.quadraticTo (body.getRight (), body.getBottom (), body.getRight () - r, body.getBottom ());
+    shape.lineTo (body.getX () + r, body.getBottom ());
+    shape.quadraticTo (body.getX (), body.getBottom (), body.getX (), body.getBottom () - r);
+    shape.lineTo (tab.getX (), tab.getY () + r);
+    shape.quadraticTo (tab.getX (), tab.getY (), tab.getX () + r, tab.getY ());
+    shape.closeSubPath ();
+    fillPanel (g, shape, tab.getUnion (body));
+}
+
+/** A bar for the preset box and the links: darker than the panels, so it reads as the
+    editor's own strip rather than part of a section. With `toEdge` it runs out of the
+    window's right edge. */
+void drawBar (juce::Graphics& g, Rect area, bool toEdge = false)
+{
+    juce::Path shape;
+    if (toEdge)
+        shape.addRoundedRectangle (area.getX (), area.getY (), area.getWidth () + 10.0f, area.getHeight (),
+                                   8.0f);
+    else
+        shape.addRoundedRectangle (area.reduced (0.5f), 8.0f);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 10, {0, 3}).drawForPath (g, shape);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1e1e1e), 0, area.getY (),
+                                             juce::Colour (0xff1a1a1a), 0, area.getBottom (), false));
+    g.fillPath (shape);
+    g.setColour (palette::panelEdge);
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
+}
+
+/** A thin upright divider between groups on a bar. */
+void drawDivider (juce::Graphics& g, float x, float top, float bottom)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRect (x, top, 1.0f, bottom - top);
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    g.fillRect (x + 1.0f, top, 1.0f, bottom - top);
 }
 
 /** A recess behind a control that draws its own opaque or translucent face. */
@@ -99,58 +158,179 @@ void drawWell (juce::Graphics& g, Rect area, float corner = 6.0f)
     g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
 }
 
+/** The recess a value text box or combo box sits in: a shadowed rim just outside it, lit
+    on its lower edge, so the flat box reads as set into the panel. */
+void drawTextWell (juce::Graphics& g, Rect box)
+{
+    const auto rim = box.expanded (2.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRoundedRectangle (rim, 4.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.09f));
+    g.drawHorizontalLine ((int) rim.getBottom (), rim.getX () + 3.0f, rim.getRight () - 3.0f);
+    g.setColour (palette::panelDark);
+    g.fillRect (box);
+}
+
+/** Where the look shows a value text box under a knob or slider of `bounds`: centred,
+    no wider than the control, at its bottom. */
+Rect textBoxUnder (Rect bounds, float width, float height)
+{
+    const float w = juce::jmin (width, bounds.getWidth ());
+    return {bounds.getX () + std::floor ((bounds.getWidth () - w) / 2.0f), bounds.getBottom () - height, w,
+            height};
+}
+
+constexpr float kCaptionSize = 12.0f;
+
 /** A caption centred over a point: small capitals, spaced. */
 void caption (juce::Graphics& g, const juce::String& text, float centreX, float centreY,
-              juce::Colour colour = palette::textDim, float size = 11.0f)
+              juce::Colour colour = palette::textDim)
 {
-    CaptionFont::drawCentred (g, text, {centreX, centreY}, CaptionFont::at (size, 0.14f), colour, 0.25f);
+    CaptionFont::drawCentred (g, text, {centreX, centreY}, CaptionFont::at (kCaptionSize, 0.1f), colour,
+                              0.3f);
 }
 
 /** A caption ending or starting at an x position. */
 void sideCaption (juce::Graphics& g, const juce::String& text, float x, float centreY, bool rightAligned,
-                  juce::Colour colour = palette::textDim, float size = 10.0f)
+                  juce::Colour colour = palette::textDim, float tracking = 0.1f)
 {
-    const auto font = CaptionFont::at (size, 0.12f);
+    const auto font = CaptionFont::at (kCaptionSize, tracking);
     const float width = CaptionFont::widthOf (font, text) + 8.0f;
-    const Rect area (rightAligned ? x - width : x, centreY - size, width, size * 2.0f);
+    const Rect area (rightAligned ? x - width : x, centreY - kCaptionSize, width, kCaptionSize * 2.0f);
     CaptionFont::drawIn (g, text, area,
                          rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft,
-                         font, colour, 0.2f);
+                         font, colour, 0.3f);
 }
 
-/** A caption over a control's bounds, `above` pixels above its top. */
-void captionOver (juce::Graphics& g, const juce::String& text, Rect control, float above = 9.0f)
+/** A caption over a control's bounds, its centre `above` pixels above the control's top. */
+void captionOver (juce::Graphics& g, const juce::String& text, Rect control, float above = 10.0f)
 {
     caption (g, text, control.getCentreX (), control.getY () - above);
 }
 
-/** The numbers 1 to 4 around a four-step knob (the receiver or bus choice), at the angles of
-    the small-knob frames that the looks show for the four choices. */
-void drawStepNumbers (juce::Graphics& g, Rect knob)
+/** A caption under a value text box. */
+void captionUnder (juce::Graphics& g, const juce::String& text, Rect box, float below = 11.0f)
+{
+    caption (g, text, box.getCentreX (), box.getBottom () + below);
+}
+
+/** A knob of the second editions: `bounds` is the slider, whose lower 18 pixels the value
+    box takes; the knob frame (frameWidth × frameHeight) is stretched over the rest. */
+struct KnobPlace
+{
+    KnobPlace (Rect bounds, float frameWidth, float frameHeight)
+        : dial (bounds.withTrimmedBottom (18.0f))
+        , centre (dial.getCentre ())
+        , ring (juce::jmin (dial.getWidth (), dial.getHeight () * frameWidth / frameHeight) *
+                KnobPainter::kRingOuterRadius)
+        , size (ring / 23.4f)
+    {
+    }
+
+    static KnobPlace small (Rect bounds) { return {bounds, 106.0f, 110.0f}; }
+    static KnobPlace big (Rect bounds) { return {bounds, 214.0f, 216.0f}; }
+
+    juce::Point<float> at (float radius, double position) const
+    {
+        return centre.getPointOnCircumference (radius, KnobPainter::angleFor (position));
+    }
+
+    Rect dial;
+    juce::Point<float> centre;
+    float ring; // outer edge of the knob's lit ring
+    float size; // 1 for the small knobs; marks grow with it
+};
+
+void tick (juce::Graphics& g, const KnobPlace& knob, double position, float from, float to, float width,
+           juce::Colour colour)
+{
+    g.setColour (colour);
+    g.drawLine ({knob.at (from, position), knob.at (to, position)}, width);
+}
+
+void dot (juce::Graphics& g, const KnobPlace& knob, double position, bool major)
+{
+    const auto p = knob.at (knob.ring + 3.0f * knob.size, position);
+    const float r = (major ? 1.3f : 0.9f) * juce::jmin (knob.size, 1.6f);
+    g.setColour (major ? palette::textDim : palette::textFaint);
+    g.fillEllipse (p.x - r, p.y - r, 2 * r, 2 * r);
+}
+
+/** Both stops and nine steps between them, printed round a continuous knob. */
+void drawContinuousScale (juce::Graphics& g, const KnobPlace& knob)
+{
+    for (int i = 0; i <= 10; ++i)
+        dot (g, knob, i / 10.0, i == 0 || i == 5 || i == 10);
+}
+
+/** A gain knob's scale: a centre detent for 0 dB, minus and plus at the stops. */
+void drawCentredScale (juce::Graphics& g, const KnobPlace& knob)
+{
+    for (int i = 1; i <= 9; ++i)
+        if (i != 5)
+            dot (g, knob, i / 10.0, false);
+    const float grow = juce::jmin (knob.size, 1.6f);
+    tick (g, knob, 0.5, knob.ring + 1.0f, knob.ring + 6.0f * grow, 2.0f * grow, palette::text);
+    const auto font = CaptionFont::at (14.0f * juce::jmin (knob.size, 1.3f));
+    CaptionFont::drawCentred (g, CaptionFont::minusSign (), knob.at (knob.ring + 5.0f * grow, -0.05), font,
+                              palette::textDim, 0.4f);
+    CaptionFont::drawCentred (g, "+", knob.at (knob.ring + 5.0f * grow, 1.05), font, palette::textDim, 0.4f);
+}
+
+/** A four-step knob (the receiver or bus choice): a detent and its number 1 to 4 at the
+    angles of the small-knob frames that the looks show for the four choices. */
+void drawStepScale (juce::Graphics& g, const KnobPlace& knob)
 {
     const int stepFrames[] = {19, 43, 85, 107};
-    const auto dial = knob.withHeight (knob.getHeight () - 18.0f); // the text box sits below
-    const auto font = CaptionFont::at (9.5f);
+    const auto font = CaptionFont::at (12.0f);
     for (int step = 0; step < 4; ++step)
     {
-        const auto at = dial.getCentre ().getPointOnCircumference (
-            dial.getWidth () * 0.62f, KnobPainter::angleFor (stepFrames[step] / 128.0));
-        CaptionFont::drawCentred (g, juce::String (step + 1), at, font, palette::textDim, 0.2f);
+        const double position = stepFrames[step] / 128.0;
+        tick (g, knob, position, knob.ring + 1.0f, knob.ring + 5.5f, 2.0f, palette::text);
+        CaptionFont::drawCentred (g, juce::String (step + 1), knob.at (knob.ring + 12.0f, position), font,
+                                  palette::textDim, 0.3f);
     }
 }
 
-/** dB marks beside a level meter, at the heights where the meter and its handle show them. */
+/** dB marks beside a level meter, at the heights where the meter and its handle show them.
+    The bottom mark has no number: the value box under the meter sits there. */
 void drawLevelScale (juce::Graphics& g, Rect meter)
 {
-    const auto font = CaptionFont::at (9.5f);
+    const auto font = CaptionFont::at (10.5f);
     for (const int db : {0, -6, -12, -18, -24, -30, -40, -50, -60})
     {
         const float y = LevelStripPainter::yFor (meter, MeterScale::levelFraction (db));
         g.setColour (palette::textFaint);
         g.fillRect (meter.getX () - 4.0f, y - 0.5f, 4.0f, 1.0f);
-        CaptionFont::drawIn (g, juce::String (db), {meter.getX () - 34.0f, y - 7.0f, 28.0f, 14.0f},
-                             juce::Justification::centredRight, font, palette::textDim, 0.15f);
+        if (db == -60)
+            continue;
+        CaptionFont::drawIn (g, db < 0 ? CaptionFont::minusSign () + juce::String (-db) : juce::String (db),
+                             {meter.getX () - 36.0f, y - 7.0f, 30.0f, 14.0f},
+                             juce::Justification::centredRight, font, palette::textDim, 0.2f);
     }
+}
+
+/** A named control's place. */
+struct Labelled
+{
+    const char* name;
+    Rect bounds;
+};
+
+/** The second editions' side column: two keys, the four-step knob, and the voice level
+    with its handle slider over it and the slider's value box at the bottom. */
+void drawSideColumn (juce::Graphics& g, Rect panel, Labelled firstKey, Labelled secondKey, Labelled steps,
+                     Rect meter, Labelled valueBox)
+{
+    drawPanel (g, panel);
+    captionOver (g, firstKey.name, firstKey.bounds);
+    captionOver (g, secondKey.name, secondKey.bounds);
+    captionOver (g, steps.name, steps.bounds, 17.0f);
+    drawStepScale (g, KnobPlace::small (steps.bounds));
+    drawTextWell (g, textBoxUnder (steps.bounds, 52, 18));
+    drawLevelScale (g, meter);
+    drawTextWell (g, valueBox.bounds);
+    caption (g, valueBox.name, meter.getCentreX (), valueBox.bounds.getBottom () + 12.0f);
 }
 
 } // namespace
@@ -159,40 +339,53 @@ juce::Image BackgroundPainter::receiverTwo (int width, int height)
 {
     Canvas canvas (width, height);
     auto& g = canvas.g;
-    drawHeader (g, (float) width, 92.0f, "RECEIVE+", "QUORRIN PLUS");
+    drawHeader (g, (float) width, 88.0f, "RECEIVE+", "QUORRIN PLUS");
 
     // Input column: sync, bypass, receiver number, voice level with the threshold over it.
-    drawPanel (g, {22, 106, 132, 462});
-    captionOver (g, "SYNC", {67, 130, 46, 30});
-    captionOver (g, "BYPASS", {67, 183, 46, 30});
-    captionOver (g, "RECEIVER", {63, 248, 52, 72}, 10.0f);
-    drawStepNumbers (g, {63, 248, 52, 72});
-    drawLevelScale (g, {69, 329, 36, 200});
-    caption (g, "THRESHOLD", 87, 556);
+    drawSideColumn (g, {22, 100, 132, 468}, {"SYNC", {67, 130, 46, 30}}, {"BYPASS", {67, 183, 46, 30}},
+                    {"RECEIVER", {63, 248, 52, 72}}, {69, 329, 36, 200}, {"THRESHOLD", {61, 529, 52, 16}});
 
     // Envelope.
-    drawPanel (g, {212, 106, 126, 244});
-    captionOver (g, "ATTACK", {249, 154, 52, 72}, 12.0f);
-    captionOver (g, "RELEASE", {249, 259, 52, 72}, 10.0f);
+    drawPanel (g, {212, 100, 126, 256});
+    for (const auto& [name, knob] : {std::pair<const char*, Rect> ("ATTACK", {249, 154, 52, 72}),
+                                     std::pair<const char*, Rect> ("RELEASE", {249, 259, 52, 72})})
+    {
+        captionOver (g, name, knob, 11.0f);
+        drawContinuousScale (g, KnobPlace::small (knob));
+        drawTextWell (g, textBoxUnder (knob, 56, 18));
+    }
 
-    // Presets and the meter with its source switch.
-    drawPanel (g, {356, 100, 248, 250});
-    drawWell (g, Rect (379, 183, 201, 135).expanded (4.0f));
-    captionOver (g, "METER", {379, 183, 201, 135}, 13.0f);
+    // The editor's own bar: presets, lookahead and the manual, out to the window's edge.
+    drawBar (g, {356, 100, 444, 66}, true);
+    drawTextWell (g, {379, 115, 202, 24});
+    caption (g, "LOOKAHEAD", 676, 129);
+    drawTextWell (g, {644, 140, 64, 18});
+    drawDivider (g, 714, 112, 156);
+
+    // The meter with its source switch.
+    drawPanel (g, {356, 174, 248, 182});
+    drawWell (g, Rect (379, 183, 201, 135).expanded (3.0f));
     sideCaption (g, "REDUCTION", 460, 337, true);
     sideCaption (g, "CARVE", 499, 337, false);
 
-    // Output: lookahead and amount.
-    drawPanel (g, {616, 100, 170, 250});
-    captionOver (g, "LOOKAHEAD", {644, 140, 64, 18}, 10.0f);
-    captionOver (g, "AMOUNT", {622, 187, 107, 126}, 6.0f);
+    // Amount.
+    drawPanel (g, {616, 174, 170, 182});
+    const Rect amount (622, 187, 107, 126);
+    const auto amountBox = textBoxUnder (amount, 65, 18);
+    drawTextWell (g, amountBox);
+    captionUnder (g, "AMOUNT", amountBox, 16.0f);
 
     // Carve band.
     drawPanel (g, {212, 368, 574, 192});
-    sideCaption (g, "EQ CARVE", 448, 402, true, palette::text, 11.0f);
-    captionOver (g, "FREQUENCY", {248, 482, 52, 72}, 10.0f);
-    captionOver (g, "DEPTH", {453, 482, 52, 72}, 10.0f);
-    captionOver (g, "WIDTH", {646, 482, 52, 72}, 10.0f);
+    sideCaption (g, "EQ CARVE", 448, 402, true, palette::text);
+    for (const auto& [name, knob] : {std::pair<const char*, Rect> ("FREQUENCY", {248, 482, 52, 72}),
+                                     std::pair<const char*, Rect> ("DEPTH", {453, 482, 52, 72}),
+                                     std::pair<const char*, Rect> ("WIDTH", {646, 482, 52, 72})})
+    {
+        captionOver (g, name, knob, 12.0f);
+        drawContinuousScale (g, KnobPlace::small (knob));
+        drawTextWell (g, textBoxUnder (knob, 52, 18));
+    }
     return canvas.image;
 }
 
@@ -200,38 +393,62 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
 {
     Canvas canvas (width, height);
     auto& g = canvas.g;
-    drawHeader (g, (float) width, 92.0f, "SEND+", "QUORRIN PLUS");
+    drawHeader (g, (float) width, 88.0f, "SEND+", "QUORRIN PLUS");
 
-    // Compressor.
-    drawPanel (g, {22, 102, 620, 210});
-    sideCaption (g, "COMPRESSOR", 121, 134, false, palette::text, 11.0f);
-    captionOver (g, "THRESHOLD", {38, 164, 107, 126}, 5.0f);
-    captionOver (g, "LIMIT", {159, 281, 29, 16}, 8.0f);
-    drawWell (g, Rect (216, 157, 201, 135).expanded (4.0f));
-    caption (g, "GAIN REDUCTION", 316.5f, 302);
-    captionOver (g, "MAKEUP", {472, 164, 107, 126}, 5.0f);
+    // Compressor: its switch and title on a tab, the preset bar beside the tab.
+    drawTabbedPanel (g, {22, 100, 186, 48}, {22, 148, 620, 164});
+    sideCaption (g, "COMPRESSOR", 118, 134, false, palette::text, 0.02f);
+    drawBar (g, {212, 100, 430, 42});
+    drawTextWell (g, {217, 112, 202, 24});
+    drawDivider (g, 520, 110, 134);
+
+    // The big knobs carry no scale of their own in this set (threshold is an amount, makeup
+    // a gain around 0 dB): each gets its own here.
+    const Rect threshold (38, 164, 107, 126);
+    drawContinuousScale (g, KnobPlace::big (threshold));
+    const auto thresholdBox = textBoxUnder (threshold, 65, 18);
+    drawTextWell (g, thresholdBox);
+    captionUnder (g, "THRESHOLD", thresholdBox);
+    captionOver (g, "LIMIT", {159, 281, 29, 16}, 9.0f);
+    drawWell (g, Rect (216, 157, 201, 135).expanded (3.0f));
+    caption (g, "GAIN REDUCTION", 316.5f, 301);
+    const Rect makeup (472, 164, 107, 126);
+    drawCentredScale (g, KnobPlace::big (makeup));
+    const auto makeupBox = textBoxUnder (makeup, 65, 18);
+    drawTextWell (g, makeupBox);
+    captionUnder (g, "MAKEUP", makeupBox);
 
     // Equaliser and the order switch.
     drawPanel (g, {22, 324, 620, 244});
-    sideCaption (g, "EQUALISER", 326, 347, true, palette::text, 11.0f);
+    // Short, so it stays clear of the gain knob's caption under it.
+    sideCaption (g, "EQ", 326, 347, true, palette::text);
     // The order switch lights when the equaliser runs first.
-    sideCaption (g, "EQ FIRST", 464, 345, false);
-    captionOver (g, "LOW GAIN", {62, 370, 52, 72}, 8.0f);
-    captionOver (g, "LOW FREQ", {62, 474, 52, 72}, 8.0f);
-    captionOver (g, "PEAK GAIN", {228, 370, 52, 72}, 8.0f);
-    captionOver (g, "PEAK FREQ", {228, 474, 52, 72}, 8.0f);
-    captionOver (g, "Q", {332, 474, 52, 72}, 8.0f);
-    captionOver (g, "HIGH GAIN", {502, 370, 52, 72}, 8.0f);
-    captionOver (g, "HIGH FREQ", {502, 474, 52, 72}, 8.0f);
+    captionUnder (g, "EQ FIRST", {431, 337, 29, 16}, 10.0f);
+    struct EqKnob
+    {
+        const char* name;
+        Rect bounds;
+        bool gain;
+    };
+    const EqKnob eqKnobs[] = {
+        {"LOW GAIN", {62, 370, 52, 72}, true},   {"LOW FREQ", {62, 474, 52, 72}, false},
+        {"PEAK GAIN", {228, 370, 52, 72}, true}, {"PEAK FREQ", {228, 474, 52, 72}, false},
+        {"Q", {332, 474, 52, 72}, false},        {"HIGH GAIN", {502, 370, 52, 72}, true},
+        {"HIGH FREQ", {502, 474, 52, 72}, false}};
+    for (const auto& knob : eqKnobs)
+    {
+        captionOver (g, knob.name, knob.bounds, 10.0f);
+        if (knob.gain)
+            drawCentredScale (g, KnobPlace::small (knob.bounds));
+        else
+            drawContinuousScale (g, KnobPlace::small (knob.bounds));
+        drawTextWell (g, textBoxUnder (knob.bounds, 56, 18));
+    }
 
     // Sending: measuring point, send bypass, bus, gate over the voice level.
-    drawPanel (g, {654, 102, 130, 466});
-    captionOver (g, "PRE-PROCESS", {690, 133, 46, 30}, 10.0f);
-    captionOver (g, "SEND BYPASS", {690, 183, 46, 30}, 10.0f);
-    captionOver (g, "BUS", {683, 250, 52, 72}, 9.0f);
-    drawStepNumbers (g, {683, 250, 52, 72});
-    drawLevelScale (g, {692, 333, 36, 200});
-    caption (g, "GATE", 710, 557);
+    drawSideColumn (g, {654, 100, 130, 468}, {"PRE-PROCESS", {690, 133, 46, 30}},
+                    {"SEND BYPASS", {690, 183, 46, 30}}, {"BUS", {683, 250, 52, 72}}, {692, 333, 36, 200},
+                    {"GATE", {684, 533, 52, 16}});
     return canvas.image;
 }
 
@@ -241,19 +458,40 @@ juce::Image BackgroundPainter::receiverOne (int width, int height)
     auto& g = canvas.g;
     drawHeader (g, (float) width, 88.0f, "RECEIVE-", "QUORRIN");
 
-    // Receiver number and the envelope (the look prints the threshold scale itself).
+    // Receiver number and the envelope.
     drawPanel (g, {18, 98, 286, 96});
     caption (g, "RECEIVER", 161, 110);
     drawPanel (g, {18, 200, 286, 336});
+    drawTextWell (g, textBoxUnder ({160, 208, 127, 127}, 70, 16));
+    drawTextWell (g, textBoxUnder ({160, 376, 127, 127}, 70, 16));
+
+    // The threshold's scale ticks, outside the slider's rails (the look prints the numbers
+    // between them); every 10 dB longer than the 5 dB steps between.
+    const Rect threshold (40, 208, 80, 295);
+    for (int db = -50; db <= 0; db += 5)
+    {
+        const float y =
+            LevelStripPainter::thresholdScaleY (threshold.getY (), MeterScale::thresholdProportion (db));
+        const bool major = db % 10 == 0;
+        const float length = major ? 8.0f : 5.0f;
+        g.setColour (major ? palette::textDim : palette::textFaint);
+        g.fillRect (54.0f - length, y - 0.75f, length, 1.5f);
+        g.fillRect (106.0f, y - 0.75f, length, 1.5f);
+    }
+    drawTextWell (g, textBoxUnder (threshold, 70, 16));
 
     // Presets and amount.
     drawPanel (g, {322, 98, 356, 438});
     caption (g, "PRESETS", 504.5f, 130);
+    drawTextWell (g, {400, 145, 150, 23});
+    drawTextWell (g, textBoxUnder ({373, 223, 254, 254}, 70, 16));
 
-    // Settings sync, lookahead, meter and bypass.
-    drawPanel (g, {694, 98, 290, 438});
+    // Settings sync, lookahead, meter, bypass and the manual link, which reaches the
+    // window's edge.
+    drawPanel (g, {694, 98, 306, 438}, true);
+    drawTextWell (g, {800, 200, 64, 18});
     drawWell (g, Rect (708, 239, 250, 162).expanded (4.0f));
-    caption (g, "GAIN REDUCTION", 833, 414);
+    caption (g, "GAIN REDUCTION", 833, 415);
     return canvas.image;
 }
 
@@ -264,9 +502,10 @@ juce::Image BackgroundPainter::sendOne (int width, int height)
     drawHeader (g, (float) width, 96.0f, "SEND-", "QUORRIN", true);
 
     drawPanel (g, {22, 108, 289, 98});
-    caption (g, "BUS", 166, 122);
+    caption (g, "BUS", 166, 123);
 
     drawPanel (g, {80, 222, 173, 306});
     drawLevelScale (g, {145, 256, 40, 224});
+    drawTextWell (g, {130, 480, 70, 16});
     return canvas.image;
 }

@@ -5,26 +5,21 @@
 
 namespace
 {
-void drawLamp (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, bool lit)
+/** A lamp shaped as a short bar, glowing when lit. */
+void drawLampBar (juce::Graphics& g, juce::Rectangle<float> bar, juce::Colour colour, bool lit)
 {
+    const float radius = bar.getHeight () * 0.5f;
     if (lit)
     {
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.55f), centre.x, centre.y,
-                                                 colour.withAlpha (0.0f), centre.x + radius * 2.6f, centre.y,
-                                                 true));
-        g.fillEllipse (juce::Rectangle<float> (radius * 5.2f, radius * 5.2f).withCentre (centre));
+        g.setColour (colour.withAlpha (0.18f));
+        g.fillRoundedRectangle (bar.expanded (radius * 1.6f), radius * 2.6f);
+        g.setColour (colour.withAlpha (0.3f));
+        g.fillRoundedRectangle (bar.expanded (radius * 0.7f), radius * 1.7f);
     }
-    const auto lamp = juce::Rectangle<float> (radius * 2, radius * 2).withCentre (centre);
-    g.setColour (lit ? colour : juce::Colour (0xff3b393c));
-    g.fillEllipse (lamp);
-    g.setColour (lit ? colour.brighter (0.8f).withAlpha (0.9f) : juce::Colours::black.withAlpha (0.6f));
-    g.drawEllipse (lamp, juce::jmax (1.0f, radius * 0.18f));
-    if (lit)
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.7f));
-        g.fillEllipse (juce::Rectangle<float> (radius * 0.7f, radius * 0.7f)
-                           .withCentre (centre.translated (-radius * 0.3f, -radius * 0.3f)));
-    }
+    g.setColour (lit ? colour : juce::Colour (0xff111012));
+    g.fillRoundedRectangle (bar, radius);
+    g.setColour (lit ? colour.brighter (0.9f).withAlpha (0.8f) : juce::Colours::white.withAlpha (0.08f));
+    g.drawRoundedRectangle (bar.reduced (0.5f), radius, 1.0f);
 }
 
 juce::Rectangle<float> keyBody (int width, int height)
@@ -69,21 +64,27 @@ juce::Image ButtonPainter::key (int width, int height, Key state)
         word = "LINKED";
     }
 
-    const float lampRadius = body.getHeight () * 0.12f;
-    drawLamp (g, {body.getX () + body.getWidth () * 0.2f, body.getCentreY ()}, lampRadius, lampColour, lit);
+    // The lamp is a bar across the top, so the word below can use the key's whole width:
+    // the editors show these keys at about half their size.
+    const auto lamp = juce::Rectangle<float> (body.getWidth () * 0.44f, body.getHeight () * 0.12f)
+                          .withCentre ({body.getCentreX (), body.getY () + body.getHeight () * 0.2f});
+    drawLampBar (g, lamp, lampColour, lit);
 
-    const auto textArea =
-        body.withTrimmedLeft (body.getWidth () * 0.34f).withTrimmedRight (body.getWidth () * 0.06f);
-    // The word shrinks to fit narrow keys rather than being cut or squeezed.
-    auto font = CaptionFont::at (body.getHeight () * 0.34f, 0.06f);
+    const auto textArea = juce::Rectangle<float>::leftTopRightBottom (
+        body.getX () + body.getWidth () * 0.05f, body.getY () + body.getHeight () * 0.36f,
+        body.getRight () - body.getWidth () * 0.05f, body.getBottom () - body.getHeight () * 0.06f);
+    // The word shrinks to fit the key rather than being cut or squeezed.
+    auto font = CaptionFont::at (textArea.getHeight () * 0.82f, 0.04f);
     const float natural = CaptionFont::widthOf (font, word);
     if (natural > textArea.getWidth ())
-        font = CaptionFont::at (font.getHeight () * textArea.getWidth () / natural, 0.06f);
+        font = CaptionFont::at (font.getHeight () * textArea.getWidth () / natural, 0.04f);
     const auto text = CaptionFont::textPath (word, textArea, juce::Justification::centred, font);
-    g.setColour (lit ? (state == Key::on ? artwork::palette::text : lampColour.brighter (0.3f))
-                     : artwork::palette::textFaint);
+    // Unlit words stay light enough to read at half size; the lamp tells the states apart.
+    const auto wordColour = lit ? (state == Key::on ? artwork::palette::text : lampColour.brighter (0.3f))
+                                : juce::Colour (0xffc4c0c6);
+    g.setColour (wordColour);
     g.fillPath (text);
-    g.strokePath (text, juce::PathStrokeType (height * 0.008f));
+    g.strokePath (text, juce::PathStrokeType (height * 0.02f, juce::PathStrokeType::curved));
     return image;
 }
 

@@ -43,6 +43,12 @@ juce::Path CaptionFont::textPath (const juce::String& text, juce::Rectangle<floa
     return outline;
 }
 
+const juce::String& CaptionFont::minusSign ()
+{
+    static const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+    return minus;
+}
+
 float CaptionFont::widthOf (const juce::Font& font, const juce::String& text)
 {
     const std::lock_guard<std::mutex> hold (outlineLock ());

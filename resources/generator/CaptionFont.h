@@ -30,6 +30,9 @@ public:
                                 juce::Justification justification, const juce::Font& font,
                                 float minimumHorizontalScale = 1.0f);
 
+    /** The typographic minus sign, for negative numbers on scales. */
+    static const juce::String& minusSign ();
+
     /** Width of a line of text. */
     static float widthOf (const juce::Font& font, const juce::String& text);
 

@@ -3,6 +3,8 @@
 #include "CaptionFont.h"
 #include "Palette.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int kSheetWidth = 1440;
@@ -54,18 +56,23 @@ int layOut (const std::vector<Group>& groups, juce::Graphics* g)
         const auto& first = *group.entries.front ()->item;
         if (group.entries.size () == 1)
         {
-            // A fixed image or background: its own size, flowing along a row.
-            const int w = first.width;
+            // A fixed image or background: its own size, flowing along a row, each cell as
+            // wide as its title so narrow images' titles do not run into each other.
+            const auto imageTitleFont = CaptionFont::at (11.0f);
+            const auto title =
+                first.fileName + "  " + juce::String (first.width) + "x" + juce::String (first.height);
+            const int w =
+                juce::jmax (first.width, (int) std::ceil (CaptionFont::widthOf (imageTitleFont, title)));
             const int h = first.height + kTitleHeight;
             if (singleX + w > kSheetWidth - kMargin)
                 closeSingles ();
             if (g != nullptr)
             {
-                CaptionFont::drawIn (
-                    *g,
-                    first.fileName + "  " + juce::String (first.width) + "x" + juce::String (first.height),
-                    juce::Rectangle<float> ((float) singleX, (float) y, 400.0f, (float) kTitleHeight),
-                    juce::Justification::centredLeft, CaptionFont::at (11.0f), artwork::palette::textDim);
+                CaptionFont::drawIn (*g, title,
+                                     juce::Rectangle<float> ((float) singleX, (float) y, (float) w + 4.0f,
+                                                             (float) kTitleHeight),
+                                     juce::Justification::centredLeft, imageTitleFont,
+                                     artwork::palette::textDim);
                 g->setColour (artwork::palette::panel);
                 g->fillRect (singleX, y + kTitleHeight, first.width, first.height);
                 g->drawImageAt (group.entries.front ()->image, singleX, y + kTitleHeight);

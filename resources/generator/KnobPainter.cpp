@@ -21,24 +21,47 @@ float KnobPainter::angleFor (double position)
     return kStartAngle + (float) juce::jlimit (0.0, 1.0, position) * (kEndAngle - kStartAngle);
 }
 
+namespace
+{
+/** Where the knob is drawn: the shown size, mapped onto the frame's pixels. */
+struct Design
+{
+    Design (int width, int height, const KnobPainter::Options& options)
+    {
+        const int w = options.shownSize.x > 0 ? options.shownSize.x : width;
+        const int h = options.shownSize.y > 0 ? options.shownSize.y : height;
+        toFrame = juce::AffineTransform::scale ((float) width / w, (float) height / h);
+        side = (float) juce::jmin (w, h);
+        centre = {w * 0.5f, h * 0.5f};
+    }
+
+    juce::AffineTransform toFrame;
+    float side;
+    juce::Point<float> centre;
+};
+} // namespace
+
 // The body, shadow, ring track and scale dots do not move: drawn once per size and copied
 // under every frame.
-juce::Image KnobPainter::body (int width, int height)
+juce::Image KnobPainter::body (int width, int height, const Options& options)
 {
     static std::mutex lock;
-    static std::map<std::pair<int, int>, juce::Image> cache;
+    static std::map<juce::String, juce::Image> cache;
     const std::lock_guard<std::mutex> hold (lock);
-    auto& cached = cache[{width, height}];
+    auto& cached = cache[juce::String (width) + "x" + juce::String (height) + " " +
+                         options.shownSize.toString () + (options.scaleDots ? " dots" : "")];
     if (cached.isValid ())
         return cached;
 
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    const float side = (float) juce::jmin (width, height);
-    const juce::Point<float> centre (width * 0.5f, height * 0.5f);
+    const Design design (width, height, options);
+    g.addTransform (design.toFrame);
+    const float side = design.side;
+    const auto centre = design.centre;
 
     // Scale dots outside the ring: both stops and nine steps between them.
-    for (int i = 0; i <= 10; ++i)
+    for (int i = 0; i <= 10 && options.scaleDots; ++i)
     {
         const auto p = onCircle (centre, side * 0.475f, angleFor (i / 10.0));
         const float r = side * (i == 0 || i == 5 || i == 10 ? 0.014f : 0.009f);
@@ -48,8 +71,8 @@ juce::Image KnobPainter::body (int width, int height)
 
     // Ring track.
     juce::Path track;
-    track.addCentredArc (centre.x, centre.y, side * 0.405f, side * 0.405f, 0.0f, kStartAngle, kEndAngle,
-                         true);
+    track.addCentredArc (centre.x, centre.y, side * kRingRadius, side * kRingRadius, 0.0f, kStartAngle,
+                         kEndAngle, true);
     g.setColour (artwork::palette::well);
     g.strokePath (track, juce::PathStrokeType (side * 0.06f, juce::PathStrokeType::curved,
                                                juce::PathStrokeType::rounded));
@@ -83,19 +106,21 @@ juce::Image KnobPainter::body (int width, int height)
     return cached;
 }
 
-juce::Image KnobPainter::draw (int width, int height, double position)
+juce::Image KnobPainter::draw (int width, int height, double position, const Options& options)
 {
-    juce::Image image = body (width, height).createCopy ();
+    juce::Image image = body (width, height, options).createCopy ();
     juce::Graphics g (image);
-    const float side = (float) juce::jmin (width, height);
-    const juce::Point<float> centre (width * 0.5f, height * 0.5f);
+    const Design design (width, height, options);
+    g.addTransform (design.toFrame);
+    const float side = design.side;
+    const auto centre = design.centre;
     const float angle = angleFor (position);
 
-    if (angle > kStartAngle)
+    if (options.valueArc && angle > kStartAngle)
     {
         juce::Path value;
-        value.addCentredArc (centre.x, centre.y, side * 0.405f, side * 0.405f, 0.0f, kStartAngle, angle,
-                             true);
+        value.addCentredArc (centre.x, centre.y, side * kRingRadius, side * kRingRadius, 0.0f, kStartAngle,
+                             angle, true);
         g.setColour (artwork::palette::accent.withAlpha (0.22f));
         g.strokePath (value, juce::PathStrokeType (side * 0.085f, juce::PathStrokeType::curved,
                                                    juce::PathStrokeType::rounded));
@@ -104,11 +129,27 @@ juce::Image KnobPainter::draw (int width, int height, double position)
                                                    juce::PathStrokeType::rounded));
     }
 
-    // Value mark on the ring, lit even at the left stop so the position always reads.
-    const auto mark = onCircle (centre, side * 0.405f, angle);
-    const float markRadius = side * 0.034f;
-    g.setColour (artwork::palette::accent.brighter (0.6f));
-    g.fillEllipse (mark.x - markRadius, mark.y - markRadius, 2 * markRadius, 2 * markRadius);
+    if (options.valueArc)
+    {
+        // Value mark on the ring, lit even at the left stop so the position always reads.
+        const auto mark = onCircle (centre, side * kRingRadius, angle);
+        const float markRadius = side * 0.034f;
+        g.setColour (artwork::palette::accent.brighter (0.6f));
+        g.fillEllipse (mark.x - markRadius, mark.y - markRadius, 2 * markRadius, 2 * markRadius);
+    }
+    else
+    {
+        // Without an arc the value is a lit bar across the ring, with a glow around it.
+        juce::Path mark;
+        mark.startNewSubPath (onCircle (centre, side * 0.36f, angle));
+        mark.lineTo (onCircle (centre, side * kRingOuterRadius, angle));
+        g.setColour (artwork::palette::accent.withAlpha (0.3f));
+        g.strokePath (mark, juce::PathStrokeType (side * 0.1f, juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
+        g.setColour (artwork::palette::accent.brighter (0.5f));
+        g.strokePath (mark, juce::PathStrokeType (side * 0.05f, juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
+    }
 
     // Pointer on the cap.
     const auto inner = onCircle (centre, side * 0.09f, angle);

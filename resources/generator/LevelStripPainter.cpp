@@ -153,6 +153,11 @@ juce::Image LevelStripPainter::scaledThresholdFrame (int width, int height, int 
     return image;
 }
 
+float LevelStripPainter::thresholdScaleY (float top, double proportion)
+{
+    return top + kScaleTop + scaleYInScaleImage (kScaleDrawnHeight, proportion);
+}
+
 juce::Image LevelStripPainter::thresholdScale (int width, int height)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
@@ -164,23 +169,21 @@ juce::Image LevelStripPainter::thresholdScale (int width, int height)
     // the numbers are drawn stretched by the inverse to come out upright.
     const float drawnWidth = std::trunc (std::trunc (w * (kFrameDrawnHeight / h)) * 1.33f);
     const float stretch = (drawnWidth / w) * (h / kScaleDrawnHeight);
-    const auto font = CaptionFont::at (w * 0.36f);
 
-    for (int db = -50; db <= 0; db += 5)
+    // Numbers only, as large as the widest fits; a true minus sign, not a hyphen.
+    const auto& minus = CaptionFont::minusSign ();
+    auto font = CaptionFont::at (w * 0.5f);
+    const float widest = CaptionFont::widthOf (font, minus + "50");
+    if (widest > w * 0.98f)
+        font = CaptionFont::at (font.getHeight () * w * 0.98f / widest);
+
+    for (int db = -50; db <= 0; db += 10)
     {
         const float y = scaleYInScaleImage (h, MeterScale::thresholdProportion (db));
-        const bool labelled = db % 10 == 0;
-        const float tick = labelled ? w * 0.16f : w * 0.1f;
-        g.setColour (labelled ? artwork::palette::text : artwork::palette::textFaint);
-        g.fillRect (0.0f, y - stretch * 0.5f, tick, stretch);
-        g.fillRect (w - tick, y - stretch * 0.5f, tick, stretch);
-        if (labelled)
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.addTransform (juce::AffineTransform::scale (1.0f, stretch, w * 0.5f, y));
-            CaptionFont::drawCentred (g, juce::String (db), {w * 0.5f, y}, font, artwork::palette::text,
-                                      0.2f);
-        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f, stretch, w * 0.5f, y));
+        CaptionFont::drawCentred (g, db < 0 ? minus + juce::String (-db) : juce::String (db), {w * 0.5f, y},
+                                  font, artwork::palette::text, 0.25f);
     }
     return image;
 }

@@ -30,6 +30,11 @@ public:
         the scale image's place beside it. */
     static juce::Image scaledThresholdFrame (int width, int height, int frame);
 
-    /** The printed scale of the first-edition threshold slider. */
+    /** The printed numbers of the first-edition threshold slider's scale (the ticks are
+        printed on the background, outside the slider's rails, at `thresholdScaleY`). */
     static juce::Image thresholdScale (int width, int height);
+
+    /** Height in the editor of a threshold value's scale mark, for a slider whose frame the
+        look draws from `top` (the slider area's top edge). */
+    static float thresholdScaleY (float top, double proportion);
 };

@@ -12,15 +12,25 @@ namespace
 // Drawn on a 397 × 257 design and scaled to the size asked for.
 constexpr float kDesignWidth = 397.0f;
 constexpr float kDesignHeight = 257.0f;
-const juce::Point<float> kPivot{198.5f, 302.0f};
+// The needle turns on a hub inside the face, near its bottom edge.
+const juce::Point<float> kPivot{198.5f, 224.0f};
+constexpr float kHubRadius = 16.0f;
 const juce::Rectangle<float> kFace{6.0f, 6.0f, 385.0f, 245.0f};
-constexpr float kSweep = juce::MathConstants<float>::pi * 48.0f / 180.0f;
-constexpr float kScaleRadius = 214.0f;
-constexpr float kArcRadius = 196.0f;
+constexpr float kSweep = juce::MathConstants<float>::pi * 50.0f / 180.0f;
+constexpr float kScaleRadius = 170.0f;
+constexpr float kArcRadius = 154.0f;
+constexpr float kLabelRadius = kScaleRadius + 30.0f;
 
 juce::AffineTransform designToImage (int width, int height)
 {
     return juce::AffineTransform::scale (width / kDesignWidth, height / kDesignHeight);
+}
+
+/** Line and type weight for a size: small strips are enlarged by the editor that shows
+    them, so their lines are drawn heavier to keep at least two pixels at any size. */
+float weightFor (int width)
+{
+    return juce::jmax (1.0f, 0.9f * kDesignWidth / (float) width);
 }
 
 juce::Colour zoneColour (double db)
@@ -76,30 +86,34 @@ juce::Image VuMeterPainter::face (int width, int height)
                       juce::PathStrokeType (4.0f));
     }
     g.setColour (artwork::palette::textDim);
-    g.strokePath (arcBetween (0, MeterScale::kLastReductionFrame, kScaleRadius), juce::PathStrokeType (1.6f));
+    g.strokePath (arcBetween (0, MeterScale::kLastReductionFrame, kScaleRadius),
+                  juce::PathStrokeType (1.6f * weightFor (width)));
 
-    // Marks at the points of the frame table and a few between them; numbers where they fit.
-    struct Mark
+    // Labelled points spread evenly enough to read; the other points of the frame table
+    // get plain marks.
+    const float weight = weightFor (width);
+    const double labelled[] = {0, 1, 2, 3, 5, 10, 20};
+    const double plain[] = {4, 6, 7, 12, 15, 18, 22};
+    const auto labelFont = CaptionFont::at (25.0f * juce::jmin (weight, 1.25f));
+    auto mark = [&] (double db, float length, float thickness, juce::Colour colour)
     {
-        double db;
-        bool labelled;
+        const float angle = angleForFrame (MeterScale::reductionFrameExact (db));
+        g.setColour (colour);
+        g.drawLine ({kPivot.getPointOnCircumference (kScaleRadius, angle),
+                     kPivot.getPointOnCircumference (kScaleRadius + length, angle)},
+                    thickness * weight);
+        return angle;
     };
-    const Mark marks[] = {{0, true},  {1, true},   {2, true},  {3, true},  {4, true},  {5, true},
-                          {6, true},  {7, true},   {8, false}, {9, false}, {10, true}, {12, false},
-                          {15, true}, {18, false}, {20, true}, {22, false}};
-    const auto labelFont = CaptionFont::at (19.0f);
-    for (const auto& mark : marks)
-    {
-        const float angle = angleForFrame (MeterScale::reductionFrameExact (mark.db));
-        const auto a = kPivot.getPointOnCircumference (kScaleRadius, angle);
-        const auto b = kPivot.getPointOnCircumference (kScaleRadius + (mark.labelled ? 15.0f : 9.0f), angle);
-        g.setColour (mark.labelled ? artwork::palette::text : artwork::palette::textDim);
-        g.drawLine ({a, b}, mark.labelled ? 2.2f : 1.5f);
-        if (mark.labelled)
-            CaptionFont::drawCentred (g, juce::String ((int) mark.db),
-                                      kPivot.getPointOnCircumference (kScaleRadius + 30.0f, angle), labelFont,
-                                      artwork::palette::text, 0.35f);
-    }
+    for (const double db : plain)
+        mark (db, 9.0f, 1.6f, artwork::palette::textDim);
+    for (const double db : labelled)
+        CaptionFont::drawCentred (
+            g, juce::String ((int) db),
+            kPivot.getPointOnCircumference (kLabelRadius, mark (db, 15.0f, 2.4f, artwork::palette::text)),
+            labelFont, artwork::palette::text, 0.5f * weight);
+    CaptionFont::drawCentred (g, "dB", {kPivot.x, kPivot.y - 78.0f},
+                              CaptionFont::at (20.0f * juce::jmin (weight, 1.25f), 0.05f),
+                              artwork::palette::textDim, 0.3f * weight);
 
     cached = image;
     return cached;
@@ -128,22 +142,26 @@ juce::Image VuMeterPainter::draw (int width, int height, int frame)
         }
     }
 
-    // Needle with its shadow.
+    // Needle from the hub to just past the scale, with its shadow; the hub covers its root.
+    const float weight = weightFor (width);
     const float angle = angleForFrame (frame);
-    const auto root = kPivot.getPointOnCircumference (70.0f, angle);
+    const auto root = kPivot.getPointOnCircumference (kHubRadius * 0.5f, angle);
     const auto tip = kPivot.getPointOnCircumference (kScaleRadius + 12.0f, angle);
     g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawLine ({root.translated (3.0f, 4.0f), tip.translated (3.0f, 4.0f)}, 3.5f);
+    g.drawLine ({root.translated (2.5f, 3.5f), tip.translated (2.5f, 3.5f)}, 3.5f * weight);
     g.setColour (juce::Colour (0xfff6f1e7));
-    g.drawLine ({root, tip}, 2.8f);
+    g.drawLine ({root, tip}, 2.8f * weight);
 
-    // Hood over the pivot, carrying the unit.
-    g.setGradientFill (
-        juce::ColourGradient (juce::Colour (0xff2e2c30), 0, 205, juce::Colour (0xff1a191b), 0, 251, false));
-    g.fillEllipse (kPivot.x - 62.0f, 212.0f, 124.0f, 100.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.10f));
-    g.drawEllipse (kPivot.x - 62.0f, 212.0f, 124.0f, 100.0f, 1.5f);
-    CaptionFont::drawCentred (g, "dB", {kPivot.x, 236.0f}, CaptionFont::at (18.0f, 0.05f),
-                              artwork::palette::textDim, 0.3f);
+    const auto hub = juce::Rectangle<float> (2 * kHubRadius, 2 * kHubRadius).withCentre (kPivot);
+    juce::Path hubPath;
+    hubPath.addEllipse (hub);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 8, {0, 3}).drawForPath (g, hubPath);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a474c), kPivot.x, hub.getY (),
+                                             juce::Colour (0xff1c1b1d), kPivot.x, hub.getBottom (), false));
+    g.fillPath (hubPath);
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.drawEllipse (hub.reduced (1.0f), 1.5f * weight);
+    g.setColour (juce::Colour (0xfff6f1e7));
+    g.fillEllipse (juce::Rectangle<float> (5.0f * weight, 5.0f * weight).withCentre (kPivot));
     return image;
 }

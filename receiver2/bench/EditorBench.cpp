@@ -1,0 +1,113 @@
+// The Receiver II editor with the bundle's artwork:
+//
+//   Open          constructing the editor and drawing it the first time (the background
+//                 and every shown frame decoded then), as a host opening the window
+//   Tick          one 60 Hz display tick with both meters moving to a new frame
+//   TickAndPaint  the same tick and the meters' repaint that it asks for
+//
+// At 60 ticks a second, a tick of t microseconds costs t x 0.006 percent of one core. The
+// tick cases sweep both meters once before measuring, so every frame is decoded already,
+// as in an editor that has been open a while.
+// Presets go to a HOME of the benchmark's own.
+
+#include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver2Artwork.h"
+#include "UsagePing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+/** A Receiver in shared objects of the benchmark's own, removed at the end. */
+struct Session
+{
+    Session ()
+    {
+        home.createDirectory ();
+        ::setenv ("HOME", home.getFullPathName ().toRawUTF8 (), 1);
+        UsagePing::pingSent.store (true); // no usage ping from a benchmark
+        QWSharedMemory::setNamePrefixForTesting ("r2edbench" + juce::String ((int) ::getpid ()) + "_");
+        processor = std::make_unique<QuorrinReceiverAudioProcessor> ();
+    }
+    ~Session ()
+    {
+        processor.reset ();
+        for (const char* name :
+             {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
+              "tvelmar3_ParamSyncII_v2"})
+            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
+        QWSharedMemory::setNamePrefixForTesting ({});
+        home.deleteRecursively ();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File home = juce::File::createTempFile ("quorrin-editor-bench");
+    std::unique_ptr<QuorrinReceiverAudioProcessor> processor;
+};
+
+void draw (juce::Component& c, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
+    c.paintEntireComponent (g, false);
+}
+
+void BM_Open (benchmark::State& state)
+{
+    Session s;
+    juce::Image canvas (juce::Image::ARGB, 800, 600, true);
+    for (auto _ : state)
+    {
+        QuorrinReceiverProcessorEditor editor (*s.processor, receiver2Artwork ());
+        draw (editor, canvas);
+        benchmark::DoNotOptimize (canvas.getPixelAt (400, 300));
+    }
+}
+
+void runTicks (benchmark::State& state, bool paint)
+{
+    Session s;
+    QuorrinReceiverProcessorEditor editor (*s.processor, receiver2Artwork ());
+    juce::Image canvas (juce::Image::ARGB, 800, 600, true);
+    draw (editor, canvas);
+    auto& ducking = const_cast<DuckingProcessor&> (s.processor->getDucking ());
+    juce::Image vuCanvas (juce::Image::ARGB, 201, 135, true);
+    juce::Image levelCanvas (juce::Image::ARGB, 36, 200, true);
+
+    // Both meters sweep their whole scales, a new frame at every tick.
+    int step = 0;
+    for (auto _ : state)
+    {
+        step = (step + 1) % 128;
+        ducking.gainReductionDb.store (-22.0f * static_cast<float> (step) / 128.0f);
+        s.processor->sidechainLevel.store (
+            std::pow (10.0f, (static_cast<float> (step) / 128.0f - 1.0f) * 3.0f));
+        benchmark::DoNotOptimize (editor.runDisplayTick ());
+        if (paint)
+        {
+            draw (editor.getVUMeter (), vuCanvas);
+            draw (editor.getSidechainMeter (), levelCanvas);
+        }
+    }
+}
+
+void BM_Tick (benchmark::State& state)
+{
+    runTicks (state, false);
+}
+
+void BM_TickAndPaint (benchmark::State& state)
+{
+    runTicks (state, true);
+}
+} // namespace
+
+BENCHMARK (BM_Open)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Tick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TickAndPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK_MAIN ();

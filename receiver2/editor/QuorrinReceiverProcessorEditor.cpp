@@ -1,0 +1,408 @@
+#include "QuorrinReceiverProcessorEditor.h"
+
+#include "MillisecondCounter.h"
+#include "ReceiverParameterIDs.h"
+#include "UsagePing.h"
+
+#include <cmath>
+#include <exception>
+
+namespace ids = ReceiverParameterIDs;
+
+namespace
+{
+constexpr juce::uint32 kTextBoxBackground = 0xff1a1a1a;
+constexpr int kEditorWidth = 800;
+constexpr int kEditorHeight = 600;
+constexpr float kDisabledAlpha = 0.4f;
+} // namespace
+
+QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverAudioProcessor& p,
+                                                                EmbeddedResources art)
+    : AudioProcessorEditor (p)
+    , artwork (art)
+    , presetStore (p.apvts, presetLayout ())
+    , presetMenu (presetBox, presetStore, *this)
+    , receiverProcessor (p)
+{
+    openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser (); };
+
+    customLookAndFeel = std::make_unique<receiver2::CustomLookAndFeel> (artwork);
+    auto* look = customLookAndFeel.get ();
+
+    vuMeter = std::make_unique<VUMeter> (artwork);
+    addAndMakeVisible (*vuMeter);
+    sidechainMeter = std::make_unique<SidechainMeter> (artwork);
+    addAndMakeVisible (*sidechainMeter);
+
+    presetBox.setTextWhenNothingSelected ("MENU");
+    presetBox.addListener (this);
+    for (auto* box : {&presetBox, &lookaheadBox})
+    {
+        box->setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+        box->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+        box->setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    }
+    presetBox.setLookAndFeel (look);
+    addAndMakeVisible (presetBox);
+    loadPresetList ();
+
+    amountKnob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    amountKnob.setName ("BigKnob");
+    setupTextBox (amountKnob, 65, 18, " dB");
+    amountKnob.setLookAndFeel (look);
+    addAndMakeVisible (amountKnob);
+
+    setupSmallKnob (attackKnob, " ms");
+    setupSmallKnob (releaseKnob, " ms");
+
+    setupSmallKnob (receiverKnob, {});
+    receiverKnob.setName ("ReceiveKnob");
+    receiverKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 18);
+    receiverKnob.setNumDecimalPlacesToDisplay (0);
+
+    for (auto* knob : {&carveFreqKnob, &carveDepthKnob, &carveWidthKnob})
+    {
+        setupSmallKnob (*knob, {});
+        knob->setName ("CarveKnob");
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 18);
+    }
+
+    thresholdSlider.setSliderStyle (juce::Slider::LinearVertical);
+    thresholdSlider.setName ("Threshold");
+    setupTextBox (thresholdSlider, 52, 16, " dB");
+    thresholdSlider.setLookAndFeel (look);
+    addAndMakeVisible (thresholdSlider);
+
+    const std::pair<juce::ToggleButton*, const char*> toggles[] = {{&syncButton, "SyncButton"},
+                                                                   {&bypassButton, "BypassButton"},
+                                                                   {&carveButton, "CarveButton"},
+                                                                   {&meterSwitch, "MeterSwitch"}};
+    for (const auto& [button, name] : toggles)
+    {
+        button->setName (name);
+        button->setClickingTogglesState (true);
+        button->setLookAndFeel (look);
+        addAndMakeVisible (*button);
+    }
+
+    lookaheadBox.setName ("Lookahead");
+    lookaheadBox.getProperties ().set ("qwCompactCombo", true);
+    lookaheadBox.setLookAndFeel (look);
+    addLookaheadItems ();
+    addAndMakeVisible (lookaheadBox);
+
+    versionLabel.setText (kVersionText, juce::dontSendNotification);
+    versionLabel.setJustificationType (juce::Justification::centred);
+    versionLabel.setLookAndFeel (look);
+    addAndMakeVisible (versionLabel);
+
+    manualLink.setText ("Manual", juce::dontSendNotification);
+    manualLink.setJustificationType (juce::Justification::centred);
+    manualLink.setLookAndFeel (look);
+    manualLink.onClick = [this] { openLink (manualURL ()); };
+    addAndMakeVisible (manualLink);
+
+    updateLink.setText ("update available", juce::dontSendNotification);
+    updateLink.setJustificationType (juce::Justification::centredRight);
+    updateLink.setLookAndFeel (look);
+    updateLink.setColour (juce::Label::textColourId, juce::Colour (kUpdateAvailableColour));
+    updateLink.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    updateLink.onClick = [this] { openLink (updateURL ()); };
+    const bool updateKnown = UsagePing::updateAvailable.load (std::memory_order_acquire);
+    addChildComponent (updateLink);
+    updateLink.setVisible (updateKnown);
+    shownUpdateAvailable = updateKnown ? 1 : 0;
+
+    auto& state = p.apvts;
+    attackAttachment = std::make_unique<SliderAttachment> (state, ids::attack, attackKnob);
+    releaseAttachment = std::make_unique<SliderAttachment> (state, ids::release, releaseKnob);
+    amountAttachment = std::make_unique<SliderAttachment> (state, ids::amount, amountKnob);
+    thresholdAttachment = std::make_unique<SliderAttachment> (state, ids::threshold, thresholdSlider);
+    receiverAttachment = std::make_unique<SliderAttachment> (state, ids::receiver, receiverKnob);
+    carveFreqAttachment = std::make_unique<SliderAttachment> (state, ids::carveFreq, carveFreqKnob);
+    carveDepthAttachment = std::make_unique<SliderAttachment> (state, ids::carveDepth, carveDepthKnob);
+    carveWidthAttachment = std::make_unique<SliderAttachment> (state, ids::carveWidth, carveWidthKnob);
+    syncAttachment = std::make_unique<ButtonAttachment> (state, ids::syncEnabled, syncButton);
+    bypassAttachment = std::make_unique<ButtonAttachment> (state, ids::bypass, bypassButton);
+    carveAttachment = std::make_unique<ButtonAttachment> (state, ids::eqCarve, carveButton);
+    meterSourceAttachment = std::make_unique<ButtonAttachment> (state, ids::meterSource, meterSwitch);
+    meterSourceValue = state.getRawParameterValue (ids::meterSource);
+    bypassValue = state.getRawParameterValue (ids::bypass);
+    if (state.getParameter (ids::lookahead) != nullptr)
+        lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
+
+    shownSyncJoined = p.isSyncJoined () ? 1 : 0;
+    syncButton.getProperties ().set ("psyncJoined", shownSyncJoined == 1);
+    applyLookaheadEnabled (false);
+    applyLookaheadColour ();
+
+    setResizable (false, false);
+    setSize (kEditorWidth, kEditorHeight);
+
+    meterDrive.start (60.0, [this] { runDisplayTick (); });
+}
+
+QuorrinReceiverProcessorEditor::~QuorrinReceiverProcessorEditor ()
+{
+    meterDrive.stop ();
+    presetBox.removeListener (this);
+
+    attackAttachment.reset ();
+    releaseAttachment.reset ();
+    amountAttachment.reset ();
+    thresholdAttachment.reset ();
+    receiverAttachment.reset ();
+    meterSourceAttachment.reset ();
+    meterSourceValue = nullptr;
+    carveFreqAttachment.reset ();
+    carveDepthAttachment.reset ();
+    carveWidthAttachment.reset ();
+    lookaheadAttachment.reset ();
+    syncAttachment.reset ();
+    bypassAttachment.reset ();
+    carveAttachment.reset ();
+
+    try
+    {
+        clearCustomLookAndFeel ();
+    }
+    catch (...)
+    {
+    }
+
+    vuMeter.reset ();
+    sidechainMeter.reset ();
+}
+
+void QuorrinReceiverProcessorEditor::clearCustomLookAndFeel ()
+{
+    juce::PopupMenu::dismissAllActiveMenus ();
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &attackKnob, &releaseKnob, &amountKnob, &thresholdSlider, &receiverKnob, &meterSwitch,
+             &carveFreqKnob, &carveDepthKnob, &carveWidthKnob, &syncButton, &bypassButton, &carveButton,
+             &versionLabel, &manualLink, &updateLink, &presetBox, &lookaheadBox})
+        c->setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel () == customLookAndFeel.get ())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    customLookAndFeel.reset ();
+}
+
+void QuorrinReceiverProcessorEditor::setupTextBox (juce::Slider& slider, int width, int height,
+                                                   const juce::String& suffix)
+{
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, width, height);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (kTextBoxBackground));
+    if (suffix.isNotEmpty ())
+        slider.setTextValueSuffix (suffix);
+}
+
+void QuorrinReceiverProcessorEditor::setupSmallKnob (juce::Slider& knob, const juce::String& suffix)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setName ("SmallKnob");
+    setupTextBox (knob, 56, 18, suffix);
+    knob.setLookAndFeel (customLookAndFeel.get ());
+    addAndMakeVisible (knob);
+}
+
+void QuorrinReceiverProcessorEditor::addLookaheadItems ()
+{
+    lookaheadBox.addItem ("OFF", 1);
+    lookaheadBox.addItem ("50 ms", 2);
+    lookaheadBox.addSectionHeading ("Light scrubbing lag*");
+    lookaheadBox.addItem ("100 ms*", 3);
+    lookaheadBox.addItem ("200 ms*", 4);
+    lookaheadBox.addSectionHeading ("Heavy scrubbing lag**");
+    lookaheadBox.addItem ("500 ms**", 5);
+    lookaheadBox.addItem ("1000 ms**", 6);
+}
+
+const std::vector<juce::String>& QuorrinReceiverProcessorEditor::presetParamIds ()
+{
+    static const std::vector<juce::String> presetIds{ids::attack,     ids::release,    ids::amount,
+                                                     ids::threshold,  ids::eqCarve,    ids::carveFreq,
+                                                     ids::carveDepth, ids::carveWidth, ids::lookahead};
+    return presetIds;
+}
+
+PresetFileStore::Layout QuorrinReceiverProcessorEditor::presetLayout ()
+{
+    return {"QuorrinReceive/Presets", presetParamIds (), "PARAMETERS"};
+}
+
+void QuorrinReceiverProcessorEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &presetBox)
+        presetMenu.handleBoxChange ();
+}
+
+juce::URL QuorrinReceiverProcessorEditor::manualURL ()
+{
+    return juce::URL (UsagePing::Settings::fromBuild ().siteURL.trimCharactersAtEnd ("/") + "/manual-plus");
+}
+
+juce::URL QuorrinReceiverProcessorEditor::updateURL ()
+{
+    // The ping vetted the address before it raised the flag; the flag is read first.
+    if (UsagePing::updateAvailable.load (std::memory_order_acquire) && UsagePing::updateURL.isNotEmpty ())
+        return juce::URL (UsagePing::updateURL);
+    return juce::URL (UsagePing::getSoftwarePageURL ());
+}
+
+bool QuorrinReceiverProcessorEditor::isLive (const juce::Component& meter) const
+{
+    // A meter in a hidden window skips its update; one not yet in a window (or drawn
+    // headless) keeps its frame current for the first paint.
+    return meter.isVisible () && (getPeer () == nullptr || meter.isShowing ());
+}
+
+void QuorrinReceiverProcessorEditor::mark (juce::Component& c)
+{
+    c.repaint ();
+    MainQueueMeterDrive::markDirtyNow (c);
+    changedThisTick = true;
+}
+
+bool QuorrinReceiverProcessorEditor::applyLookaheadEnabled (bool closePopup)
+{
+    // While blocks arrive a new lookahead waits for the next prepare; the box comes back
+    // 250 ms after the last block.
+    const bool enabled =
+        !MillisecondCounter::isRecent (receiverProcessor.lastBlockMsCounter.load (std::memory_order_relaxed));
+    if ((enabled ? 1 : 0) == shownLookaheadEnabled)
+        return false;
+
+    shownLookaheadEnabled = enabled ? 1 : 0;
+    if (!enabled && closePopup && lookaheadBox.isPopupActive ())
+        lookaheadBox.hidePopup ();
+    const float alpha = enabled ? 1.0f : kDisabledAlpha;
+    lookaheadBox.setEnabled (enabled);
+    if (lookaheadBox.getAlpha () != alpha)
+        lookaheadBox.setAlpha (alpha);
+    return true;
+}
+
+bool QuorrinReceiverProcessorEditor::applyLookaheadColour ()
+{
+    const bool inSync = receiverProcessor.areLookaheadSendsInSync ();
+    if ((inSync ? 1 : 0) == shownInSync)
+        return false;
+
+    shownInSync = inSync ? 1 : 0;
+    lookaheadBox.setColour (juce::ComboBox::textColourId,
+                            inSync ? juce::Colours::white : juce::Colour (kLookaheadPendingColour));
+    return true;
+}
+
+bool QuorrinReceiverProcessorEditor::runDisplayTick ()
+{
+    changedThisTick = false;
+
+    if (vuMeter != nullptr && isLive (*vuMeter))
+    {
+        float db = 0.0f;
+        if (bypassValue == nullptr || bypassValue->load (std::memory_order_relaxed) < 0.5f)
+            db = meterSourceValue != nullptr && meterSourceValue->load (std::memory_order_relaxed) > 0.5f
+                     ? receiverProcessor.getCarveReductionDb ()
+                     : receiverProcessor.getGainReductionDb ();
+        if (vuMeter->setValue (std::abs (db)))
+            mark (*vuMeter);
+    }
+
+    if (sidechainMeter != nullptr && isLive (*sidechainMeter))
+        if (sidechainMeter->setLevel (receiverProcessor.sidechainLevel.load (std::memory_order_relaxed)))
+            mark (*sidechainMeter);
+
+    const int joined = receiverProcessor.isSyncJoined () ? 1 : 0;
+    if (joined != shownSyncJoined)
+    {
+        shownSyncJoined = joined;
+        syncButton.getProperties ().set ("psyncJoined", joined == 1);
+        mark (syncButton);
+    }
+
+    if (applyLookaheadEnabled (true))
+        mark (lookaheadBox);
+    if (applyLookaheadColour ())
+        mark (lookaheadBox);
+
+    // Once shown, the notice stays until the editor closes.
+    if (shownUpdateAvailable != 1)
+    {
+        const int available = UsagePing::updateAvailable.load (std::memory_order_acquire) ? 1 : 0;
+        if (available != shownUpdateAvailable)
+        {
+            shownUpdateAvailable = available;
+            updateLink.setVisible (available == 1);
+            if (available == 1)
+                mark (updateLink);
+        }
+    }
+
+    if (changedThisTick)
+        MainQueueMeterDrive::flushPendingRepaints (*this);
+    return changedThisTick;
+}
+
+void QuorrinReceiverProcessorEditor::paint (juce::Graphics& g)
+{
+    try
+    {
+        if (!backgroundImage.isValid ())
+            backgroundImage = artwork.loadImage ("quorrinBGv2_png");
+
+        if (backgroundImage.isValid ())
+        {
+            if (!g.getClipBounds ().isEmpty ())
+                g.drawImage (backgroundImage, getLocalBounds ().toFloat ());
+        }
+        else
+        {
+            g.fillAll (getLookAndFeel ().findColour (juce::ResizableWindow::backgroundColourId));
+        }
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void QuorrinReceiverProcessorEditor::resized ()
+{
+    try
+    {
+        syncButton.setBounds (67, 130, 46, 30);
+        bypassButton.setBounds (67, 183, 46, 30);
+        receiverKnob.setBounds (63, 248, 52, 72);
+        if (sidechainMeter != nullptr)
+            sidechainMeter->setBounds (69, 329, 36, 200);
+        thresholdSlider.setBounds (69, 329, 36, 216);
+        attackKnob.setBounds (249, 154, 52, 72);
+        releaseKnob.setBounds (249, 259, 52, 72);
+        presetBox.setBounds (379, 115, 202, 24);
+        if (vuMeter != nullptr)
+            vuMeter->setBounds (379, 183, 201, 135);
+        meterSwitch.setBounds (465, 329, 29, 16);
+        amountKnob.setBounds (622, 187, 107, 126);
+        lookaheadBox.setBounds (644, 140, 64, 18);
+        carveButton.setBounds (456, 387, 46, 30);
+        carveFreqKnob.setBounds (248, 482, 52, 72);
+        carveDepthKnob.setBounds (453, 482, 52, 72);
+        carveWidthKnob.setBounds (646, 482, 52, 72);
+        versionLabel.setBounds (getWidth () - 80, getHeight () - 20, 72, 15);
+        updateLink.setBounds (versionLabel.getRight () - 120, versionLabel.getY () - 15, 120, 15);
+        manualLink.setBounds (getWidth () - 82, 131, 80, 20);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+juce::Component* QuorrinReceiverProcessorEditor::findControl (const juce::String& name, int index) const
+{
+    for (auto* child : getChildren ())
+        if (child->getName () == name && index-- == 0)
+            return child;
+    return nullptr;
+}

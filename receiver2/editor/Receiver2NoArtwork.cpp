@@ -1,0 +1,6 @@
+#include "Receiver2Artwork.h"
+
+EmbeddedResources receiver2Artwork ()
+{
+    return {};
+}

@@ -1,0 +1,103 @@
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using editor_test::EditorFixture;
+using editor_test::presetFolder;
+using receiver2_test::getReal;
+using receiver2_test::setReal;
+
+namespace
+{
+struct ReceiverEditorPresetTest : ::testing::Test, EditorFixture
+{
+    ~ReceiverEditorPresetTest () override { presetFolder ().deleteRecursively (); }
+
+    void choose (const juce::String& text)
+    {
+        auto& box = editor->getPresetBox ();
+        for (int i = 0; i < box.getNumItems (); ++i)
+            if (box.getItemText (i) == text)
+                box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
+    }
+};
+} // namespace
+
+TEST_F (ReceiverEditorPresetTest, SavesTheNinePresetParametersInOrderAndListsTheFile)
+{
+    EXPECT_TRUE (presetFolder ().isDirectory ()) << "created when the editor opened";
+    setReal (processor (), "amount", 20.0f);
+    editor->savePreset ("Podcast");
+
+    const auto text = presetFolder ().getChildFile ("Podcast.preset").loadFileAsString ();
+    int last = -1;
+    for (const auto& id : QuorrinReceiverProcessorEditor::presetParamIds ())
+    {
+        const int at = text.indexOf (id + "=\"");
+        EXPECT_GT (at, last) << id;
+        last = at;
+    }
+    for (const auto* never : {"receiver=", "sync_enabled", "bypass", "meter_source"})
+        EXPECT_FALSE (text.contains (never)) << never;
+    EXPECT_EQ (editor->getPresetBox ().getItemText (1), "Podcast");
+    EXPECT_EQ (editor->getPresetBox ().getSelectedId (), 0);
+}
+
+TEST_F (ReceiverEditorPresetTest, DefaultResetsTheNineAndLeavesTheRest)
+{
+    for (const auto& id : QuorrinReceiverProcessorEditor::presetParamIds ())
+        processor ().apvts.getParameter (id)->setValueNotifyingHost (1.0f);
+    for (const auto* other : {"receiver", "sync_enabled", "bypass", "meter_source"})
+        processor ().apvts.getParameter (other)->setValueNotifyingHost (1.0f);
+
+    choose ("Default");
+    for (const auto& id : QuorrinReceiverProcessorEditor::presetParamIds ())
+    {
+        auto* p = processor ().apvts.getParameter (id);
+        EXPECT_EQ (p->getValue (), p->getDefaultValue ()) << id;
+    }
+    EXPECT_EQ (editor->getLookaheadBox ().getText (), "OFF");
+    for (const auto* other : {"receiver", "sync_enabled", "bypass", "meter_source"})
+        EXPECT_EQ (processor ().apvts.getParameter (other)->getValue (), 1.0f) << other;
+}
+
+TEST_F (ReceiverEditorPresetTest, AFirstEditionPresetLoadsAndLeavesTheCarveAlone)
+{
+    presetFolder ()
+        .getChildFile ("Old.preset")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<RECEIVER attack=\"0.5\" "
+                          "release=\"0.5\" amount=\"0.5\"\r\n"
+                          "          threshold=\"0.5\" lookahead=\"0.4\"/>\r\n");
+    setReal (processor (), "eq_carve", 1.0f);
+    setReal (processor (), "carve_depth", 6.0f);
+    const float carveFreq = processor ().apvts.getParameter ("carve_freq")->getValue ();
+    editor->loadPresetList ();
+
+    choose ("Old");
+    EXPECT_NEAR (processor ().apvts.getParameter ("attack")->getValue (), 0.5f, 1e-3f);
+    EXPECT_EQ (editor->getLookaheadBox ().getText (), "100 ms*");
+    EXPECT_EQ (getReal (processor (), "eq_carve"), 1.0f);
+    EXPECT_NEAR (getReal (processor (), "carve_depth"), 6.0f, 1e-3f);
+    EXPECT_EQ (processor ().apvts.getParameter ("carve_freq")->getValue (), carveFreq);
+    EXPECT_EQ (editor->getPresetBox ().getText (), "Old");
+}
+
+TEST_F (ReceiverEditorPresetTest, OverwritingAnExistingPresetAsksAndNoKeepsIt)
+{
+    editor->savePreset ("Mine");
+    const auto file = presetFolder ().getChildFile ("Mine.preset");
+    const auto original = file.loadFileAsString ();
+    setReal (processor (), "amount", 30.0f);
+
+    std::function<void (bool)> answer;
+    editor->getPresetMenu ().askOverwrite = [&answer] (std::function<void (bool)> a)
+    { answer = std::move (a); };
+    editor->getPresetMenu ().saveChosenFile (juce::File ("/somewhere/else/Mine.preset"));
+    ASSERT_TRUE (answer != nullptr);
+    answer (false);
+    EXPECT_EQ (file.loadFileAsString (), original);
+
+    editor->getPresetMenu ().saveChosenFile (file);
+    answer (true);
+    EXPECT_NE (file.loadFileAsString (), original);
+}

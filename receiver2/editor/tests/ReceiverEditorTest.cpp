@@ -1,0 +1,172 @@
+#include "EditorTestSupport.h"
+#include "UsagePing.h"
+
+#include <gtest/gtest.h>
+
+using editor_test::EditorFixture;
+using editor_test::RecordedArtwork;
+using receiver2_test::setReal;
+using receiver2_test::TestClocks;
+
+namespace
+{
+struct ReceiverEditorTest : ::testing::Test, EditorFixture
+{
+    QuorrinReceiverProcessorEditor& ed () { return *editor; }
+    DuckingProcessor& ducking () { return const_cast<DuckingProcessor&> (processor ().getDucking ()); }
+};
+} // namespace
+
+TEST_F (ReceiverEditorTest, LaysItsControlsOutInTheFixedWindow)
+{
+    EXPECT_EQ (ed ().getBounds (), juce::Rectangle<int> (0, 0, 800, 600));
+    EXPECT_FALSE (ed ().isResizable ());
+
+    struct Row
+    {
+        const char* name;
+        int index;
+        juce::Rectangle<int> bounds;
+    };
+    const Row rows[] = {{"SyncButton", 0, {67, 130, 46, 30}},   {"BypassButton", 0, {67, 183, 46, 30}},
+                        {"ReceiveKnob", 0, {63, 248, 52, 72}},  {"Threshold", 0, {69, 329, 36, 216}},
+                        {"SmallKnob", 0, {249, 154, 52, 72}},   {"SmallKnob", 1, {249, 259, 52, 72}},
+                        {"MeterSwitch", 0, {465, 329, 29, 16}}, {"BigKnob", 0, {622, 187, 107, 126}},
+                        {"Lookahead", 0, {644, 140, 64, 18}},   {"CarveButton", 0, {456, 387, 46, 30}},
+                        {"CarveKnob", 0, {248, 482, 52, 72}},   {"CarveKnob", 1, {453, 482, 52, 72}},
+                        {"CarveKnob", 2, {646, 482, 52, 72}}};
+    for (const auto& row : rows)
+    {
+        auto* control = ed ().findControl (row.name, row.index);
+        ASSERT_NE (control, nullptr) << row.name;
+        EXPECT_EQ (control->getBounds (), row.bounds) << row.name << " " << row.index;
+    }
+    EXPECT_EQ (ed ().getPresetBox ().getBounds (), juce::Rectangle<int> (379, 115, 202, 24));
+    EXPECT_EQ (ed ().getVUMeter ().getBounds (), juce::Rectangle<int> (379, 183, 201, 135));
+    EXPECT_EQ (ed ().getSidechainMeter ().getBounds (), juce::Rectangle<int> (69, 329, 36, 200));
+    EXPECT_EQ (ed ().getManualLink ().getBounds (), juce::Rectangle<int> (718, 131, 80, 20));
+    EXPECT_EQ (ed ().getUpdateLink ().getBounds (), juce::Rectangle<int> (672, 565, 120, 15));
+
+    // The threshold slider lies over the sidechain meter: back to front.
+    EXPECT_LT (ed ().getIndexOfChildComponent (&ed ().getSidechainMeter ()),
+               ed ().getIndexOfChildComponent (ed ().findControl ("Threshold")));
+    EXPECT_EQ (ed ().getPresetBox ().getTextWhenNothingSelected (), "MENU");
+    EXPECT_EQ (ed ().getLookaheadBox ().getNumItems (), 6);
+}
+
+TEST_F (ReceiverEditorTest, LookaheadBoxIsDisabledWhileBlocksRunAndColouredWhileSendsLag)
+{
+    auto& box = ed ().getLookaheadBox ();
+    EXPECT_TRUE (box.isEnabled ()) << "never ran a block";
+    EXPECT_EQ (box.getAlpha (), 1.0f);
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white) << "lookahead off";
+
+    receiver2_test::prepare (processor (), 48000.0, 512);
+    receiver.block (512);
+    EXPECT_TRUE (ed ().runDisplayTick ());
+    EXPECT_FALSE (box.isEnabled ());
+    EXPECT_EQ (box.getAlpha (), 0.4f);
+
+    // 249 ms after the block's stamp (the block itself moved the clocks on).
+    TestClocks::advance (static_cast<std::int64_t> (processor ().lastBlockMsCounter.load ()) + 249 -
+                         static_cast<std::int64_t> (TestClocks::counterMs.load ()));
+    EXPECT_FALSE (ed ().runDisplayTick ()) << "nothing changed: nothing repainted";
+    EXPECT_FALSE (box.isEnabled ());
+    TestClocks::advance (1);
+    EXPECT_TRUE (ed ().runDisplayTick ());
+    EXPECT_TRUE (box.isEnabled ());
+    EXPECT_EQ (box.getAlpha (), 1.0f);
+
+    // A lookahead that no Send has been seen to follow yet.
+    setReal (processor (), "lookahead", 2);
+    EXPECT_EQ (box.getSelectedItemIndex (), 2);
+    EXPECT_TRUE (ed ().runDisplayTick ());
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId),
+               juce::Colour (QuorrinReceiverProcessorEditor::kLookaheadPendingColour));
+    setReal (processor (), "lookahead", 0);
+    EXPECT_TRUE (ed ().runDisplayTick ());
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
+}
+
+TEST_F (ReceiverEditorTest, VuMeterShowsReductionOrCarveAndRestWhileBypassed)
+{
+    auto& vu = ed ().getVUMeter ();
+    ducking ().gainReductionDb.store (-6.0f);
+    ducking ().carveReductionDb.store (-22.0f);
+
+    EXPECT_TRUE (ed ().runDisplayTick ());
+    EXPECT_EQ (vu.getCurrentFrame (), 38);
+    for (int tick = 0; tick < 60; ++tick)
+        EXPECT_FALSE (ed ().runDisplayTick ()) << "an unchanged value repaints nothing";
+
+    setReal (processor (), "meter_source", 1.0f);
+    ed ().runDisplayTick ();
+    EXPECT_EQ (vu.getCurrentFrame (), 0);
+
+    setReal (processor (), "bypass", 1.0f);
+    ed ().runDisplayTick ();
+    EXPECT_EQ (vu.getCurrentFrame (), 85);
+
+    processor ().sidechainLevel.store (1.0f);
+    ed ().runDisplayTick ();
+    EXPECT_EQ (ed ().getSidechainMeter ().getCurrentFrame (), 128);
+}
+
+TEST_F (ReceiverEditorTest, UpdateLinkAppearsWithinATickStaysAndOpensOnlyKnownAddresses)
+{
+    std::vector<juce::String> opened;
+    ed ().openLink = [&opened] (const juce::URL& url) { opened.push_back (url.toString (true)); };
+
+    EXPECT_FALSE (ed ().getUpdateLink ().isVisible ());
+    UsagePing::updateURL = {};
+    UsagePing::updateAvailable.store (true, std::memory_order_release);
+    EXPECT_TRUE (ed ().runDisplayTick ());
+    EXPECT_TRUE (ed ().getUpdateLink ().isVisible ());
+
+    UsagePing::updateAvailable.store (false);
+    ed ().runDisplayTick ();
+    EXPECT_TRUE (ed ().getUpdateLink ().isVisible ()) << "never disappears in this editor";
+
+    UsagePing::updateAvailable.store (true, std::memory_order_release);
+    ed ().getUpdateLink ().onClick ();
+    ed ().getManualLink ().onClick ();
+    UsagePing::updateAvailable.store (false);
+
+    ASSERT_EQ (opened.size (), 2u);
+    EXPECT_EQ (opened[0], UsagePing::getSoftwarePageURL ()) << "empty address: the download page";
+    EXPECT_TRUE (opened[1].startsWith ("https://"));
+    EXPECT_TRUE (opened[1].endsWith ("/manual-plus"));
+
+    // A new editor shows the notice from the start when it is already known.
+    UsagePing::updateAvailable.store (true, std::memory_order_release);
+    QuorrinReceiverProcessorEditor second (processor (), RecordedArtwork::resources ());
+    EXPECT_TRUE (second.getUpdateLink ().isVisible ());
+    UsagePing::updateAvailable.store (false);
+}
+
+TEST_F (ReceiverEditorTest, TheReceiverKnobShowsTheChoiceItsStepsName)
+{
+    setReal (processor (), "receiver", 2);
+    auto* knob = dynamic_cast<juce::Slider*> (ed ().findControl ("ReceiveKnob"));
+    ASSERT_NE (knob, nullptr);
+    const auto* choice =
+        dynamic_cast<juce::AudioParameterChoice*> (processor ().apvts.getParameter ("receiver"));
+    ASSERT_NE (choice, nullptr);
+    EXPECT_EQ (knob->getTextFromValue (knob->getValue ()), choice->choices[2]);
+
+    RecordedArtwork::lookups ().clear ();
+    editor_test::render (ed ());
+    EXPECT_TRUE (RecordedArtwork::asked ("smallKnob_00085_png"));
+}
+
+TEST_F (ReceiverEditorTest, OpeningDecodesNoWholeStrip)
+{
+    editor_test::render (ed ());
+    // One frame per control that shows the strip, at most.
+    EXPECT_LE (RecordedArtwork::count ("mediumKnob_"), 1);
+    EXPECT_LE (RecordedArtwork::count ("smallKnob_"), 6);
+    EXPECT_LE (RecordedArtwork::count ("GATE_knob_"), 1);
+    EXPECT_LE (RecordedArtwork::count ("vu_"), 1);
+    EXPECT_LE (RecordedArtwork::count ("GATE_0"), 1);
+    EXPECT_GE (RecordedArtwork::count ("vu_"), 1) << "the meter was drawn";
+}

@@ -1,0 +1,122 @@
+// The Send II editor with the bundle's artwork:
+//
+//   Open          constructing the editor and drawing it the first time (the background
+//                 and every shown frame decoded then), as a host opening the window
+//   Tick          one 60 Hz display tick with both meters moving to a new frame
+//   TickAndPaint  the same tick and the meters' repaint that it asks for
+//
+// percent_of_core is the cost of 60 ticks a second as a share of one core.
+// Presets go to a Documents folder of the benchmark's own.
+
+#include "QuorrinSendAudioProcessor.h"
+#include "QuorrinSendProcessorEditor.h"
+#include "SendParameters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+/** A Send in shared objects of the benchmark's own, removed at the end. */
+struct Session
+{
+    Session ()
+    {
+        documents.createDirectory ();
+        QWSharedMemory::setNamePrefixForTesting ("s2edbench" + juce::String ((int) ::getpid ()) + "_");
+        processor = std::make_unique<QuorrinSendAudioProcessor> ();
+        // The gain-reduction meter follows the compressor only while it is on.
+        auto* compressor = processor->apvts.getParameter (SendParameters::compEnabled);
+        compressor->setValueNotifyingHost (1.0f);
+    }
+    ~Session ()
+    {
+        processor.reset ();
+        for (const char* name :
+             {SharedAudioBusManager::kObjectName, QuorrinSendAudioProcessor::kBusCounterObjectName})
+            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
+        QWSharedMemory::setNamePrefixForTesting ({});
+        documents.deleteRecursively ();
+    }
+
+    std::unique_ptr<QuorrinSendProcessorEditor> openEditor ()
+    {
+        return std::make_unique<QuorrinSendProcessorEditor> (*processor, send2::bundleArtwork (), documents);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File documents = juce::File::createTempFile ("quorrin-send-editor-bench");
+    std::unique_ptr<QuorrinSendAudioProcessor> processor;
+};
+
+void draw (juce::Component& c, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
+    c.paintEntireComponent (g, false);
+}
+
+void BM_Open (benchmark::State& state)
+{
+    Session s;
+    juce::Image canvas (juce::Image::ARGB, 800, 600, true);
+    for (auto _ : state)
+    {
+        auto editor = s.openEditor ();
+        draw (*editor, canvas);
+        benchmark::DoNotOptimize (canvas.getPixelAt (400, 300));
+    }
+}
+
+void runTicks (benchmark::State& state, bool paint)
+{
+    Session s;
+    auto editor = s.openEditor ();
+    juce::Image canvas (juce::Image::ARGB, 800, 600, true);
+    draw (*editor, canvas);
+    juce::Image vuCanvas (juce::Image::ARGB, 201, 135, true);
+    juce::Image levelCanvas (juce::Image::ARGB, 36, 200, true);
+
+    // Both meters sweep their whole scales, a new frame at every tick.
+    int step = 0;
+    auto tick = [&]
+    {
+        step = (step + 1) % 128;
+        s.processor->gainReductionDb.store (-22.0f * static_cast<float> (step) / 128.0f);
+        s.processor->inputLevel.store (std::pow (10.0f, (static_cast<float> (step) / 128.0f - 1.0f) * 3.0f));
+        benchmark::DoNotOptimize (editor->updateMeters ());
+        if (paint)
+        {
+            draw (editor->getGainReductionMeter (), vuCanvas);
+            draw (editor->getInputMeter (), levelCanvas);
+        }
+    };
+    // One sweep first: a frame is decoded once, the first time it shows, and kept; what is
+    // measured is the steady cost of a running meter.
+    for (int i = 0; i < 128; ++i)
+        tick ();
+    for (auto _ : state)
+        tick ();
+    state.counters["percent_of_core"] =
+        benchmark::Counter (static_cast<double> (state.iterations ()) / (60.0 * 100.0),
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Tick (benchmark::State& state)
+{
+    runTicks (state, false);
+}
+
+void BM_TickAndPaint (benchmark::State& state)
+{
+    runTicks (state, true);
+}
+} // namespace
+
+BENCHMARK (BM_Open)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Tick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TickAndPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK_MAIN ();

@@ -1,0 +1,302 @@
+#include "QuorrinSendProcessorEditor.h"
+
+#include "QuorrinSendAudioProcessor.h"
+#include "SendParameters.h"
+
+#include <exception>
+
+namespace
+{
+const juce::Colour kTextBoxBackground{0xff1a1a1a};
+constexpr double kTicksPerSecond = 60.0;
+
+struct Bounds
+{
+    juce::Component* component;
+    juce::Rectangle<int> area;
+};
+} // namespace
+
+const std::vector<juce::String>& QuorrinSendProcessorEditor::presetParamIds ()
+{
+    static const std::vector<juce::String> ids{
+        SendParameters::compEnabled,  SendParameters::compThreshold, SendParameters::compMakeup,
+        SendParameters::compLimit,    SendParameters::eqEnabled,     SendParameters::compressorFirst,
+        SendParameters::lowShelfFreq, SendParameters::lowShelfGain,  SendParameters::peakFreq,
+        SendParameters::peakGain,     SendParameters::peakQ,         SendParameters::highShelfFreq,
+        SendParameters::highShelfGain};
+    return ids;
+}
+
+QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcessor& p, EmbeddedResources art,
+                                                        juce::File documents)
+    : AudioProcessorEditor (p)
+    , artwork (art)
+    , audioProcessor (p)
+{
+    customLookAndFeel = std::make_unique<send2::CustomLookAndFeel> (artwork);
+
+    gainReductionMeter = std::make_unique<VUMeter> (artwork);
+    addAndMakeVisible (*gainReductionMeter);
+    inputMeter = std::make_unique<InputMeter> (artwork);
+    addAndMakeVisible (*inputMeter);
+
+    presetBox.setTextWhenNothingSelected ("MENU");
+    presetBox.addListener (this);
+    presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    presetBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    presetBox.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    addWithLook (presetBox);
+    presetStore = std::make_unique<PresetFileStore> (
+        p.apvts, PresetFileStore::Layout{kPresetFolder, presetParamIds (), "PARAMETERS"}, documents);
+    presetMenu = std::make_unique<PresetMenu> (presetBox, *presetStore, *this);
+    presetMenu->loadPresetList ();
+
+    setupBigKnob (compThresholdSlider, {});
+    setupBigKnob (compMakeupSlider, " dB");
+    setupSmallKnob (lowShelfGainSlider, " dB");
+    setupSmallKnob (lowShelfFreqSlider, " Hz");
+    setupSmallKnob (peakGainSlider, " dB");
+    setupSmallKnob (peakFreqSlider, " Hz");
+    setupSmallKnob (peakQSlider, {});
+    setupSmallKnob (highShelfGainSlider, " dB");
+    setupSmallKnob (highShelfFreqSlider, " Hz");
+    for (auto* gain : {&lowShelfGainSlider, &peakGainSlider, &highShelfGainSlider, &compMakeupSlider})
+        gain->setDoubleClickReturnValue (true, 0.0);
+
+    setupKnob (busSlider, "SendKnob", 52, {});
+    busSlider.setNumDecimalPlacesToDisplay (0);
+
+    gateSlider.setSliderStyle (juce::Slider::LinearVertical);
+    gateSlider.setName ("Gate");
+    gateSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
+    gateSlider.setTextValueSuffix (" dB");
+    gateSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    gateSlider.setColour (juce::Slider::textBoxBackgroundColourId, kTextBoxBackground);
+    addWithLook (gateSlider);
+
+    const std::pair<juce::ToggleButton*, const char*> toggles[] = {{&compButton, "CompButton"},
+                                                                   {&eqButton, "EqButton"},
+                                                                   {&preProcessButton, "PreProcessButton"},
+                                                                   {&sendBypassButton, "SendBypassButton"},
+                                                                   {&compLimitSwitch, "CompLimitSwitch"},
+                                                                   {&directionSwitch, "DirectionSwitch"}};
+    for (auto& [toggle, name] : toggles)
+    {
+        toggle->setName (name);
+        toggle->setClickingTogglesState (true);
+        addWithLook (*toggle);
+    }
+
+    versionLabel.setText (kVersionText, juce::dontSendNotification);
+    versionLabel.setJustificationType (juce::Justification::centred);
+    addWithLook (versionLabel);
+    manualLabel.setText ("Manual", juce::dontSendNotification);
+    manualLabel.setJustificationType (juce::Justification::centred);
+    addWithLook (manualLabel);
+    manualLabel.onClick = [] { juce::URL (kManualUrl).launchInDefaultBrowser (); };
+
+    auto& state = p.apvts;
+    const std::pair<const char*, juce::Slider*> sliders[] = {
+        {SendParameters::compThreshold, &compThresholdSlider},
+        {SendParameters::compMakeup, &compMakeupSlider},
+        {SendParameters::lowShelfGain, &lowShelfGainSlider},
+        {SendParameters::lowShelfFreq, &lowShelfFreqSlider},
+        {SendParameters::peakGain, &peakGainSlider},
+        {SendParameters::peakFreq, &peakFreqSlider},
+        {SendParameters::peakQ, &peakQSlider},
+        {SendParameters::highShelfGain, &highShelfGainSlider},
+        {SendParameters::highShelfFreq, &highShelfFreqSlider},
+        {SendParameters::bus, &busSlider},
+        {SendParameters::gate, &gateSlider}};
+    for (auto& [id, slider] : sliders)
+        sliderAttachments.push_back (std::make_unique<SliderAttachment> (state, id, *slider));
+
+    const std::pair<const char*, juce::ToggleButton*> buttons[] = {
+        {SendParameters::compEnabled, &compButton},      {SendParameters::eqEnabled, &eqButton},
+        {SendParameters::compLimit, &compLimitSwitch},   {SendParameters::compressorFirst, &directionSwitch},
+        {SendParameters::preProcess, &preProcessButton}, {SendParameters::sendBypass, &sendBypassButton}};
+    for (auto& [id, button] : buttons)
+        buttonAttachments.push_back (std::make_unique<ButtonAttachment> (state, id, *button));
+
+    compEnabledParameter = state.getParameter (SendParameters::compEnabled);
+
+    setSize (kWidth, kHeight);
+    meterDrive.start (kTicksPerSecond, [this] { displayTick (); });
+}
+
+QuorrinSendProcessorEditor::~QuorrinSendProcessorEditor ()
+{
+    // No tick may reach a meter that is about to go.
+    meterDrive.stop ();
+    presetBox.removeListener (this);
+    buttonAttachments.clear ();
+    sliderAttachments.clear ();
+
+    try
+    {
+        juce::PopupMenu::dismissAllActiveMenus ();
+        for (auto* component : componentsWithLook ())
+            component->setLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        customLookAndFeel.reset ();
+        gainReductionMeter.reset ();
+        inputMeter.reset ();
+    }
+    catch (...)
+    {
+        // The look and the meters then go with the other members.
+    }
+    backgroundImage.reset ();
+}
+
+std::vector<juce::Component*> QuorrinSendProcessorEditor::componentsWithLook ()
+{
+    return {&compThresholdSlider,
+            &compMakeupSlider,
+            &lowShelfGainSlider,
+            &lowShelfFreqSlider,
+            &peakGainSlider,
+            &peakFreqSlider,
+            &peakQSlider,
+            &highShelfGainSlider,
+            &highShelfFreqSlider,
+            &busSlider,
+            &gateSlider,
+            &compButton,
+            &eqButton,
+            &preProcessButton,
+            &sendBypassButton,
+            &compLimitSwitch,
+            &directionSwitch,
+            &versionLabel,
+            &manualLabel,
+            &presetBox};
+}
+
+void QuorrinSendProcessorEditor::addWithLook (juce::Component& component)
+{
+    component.setLookAndFeel (customLookAndFeel.get ());
+    addAndMakeVisible (component);
+}
+
+void QuorrinSendProcessorEditor::setupKnob (juce::Slider& slider, const juce::String& name, int textBoxWidth,
+                                            const juce::String& suffix)
+{
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setName (name);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, 18);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, kTextBoxBackground);
+    if (suffix.isNotEmpty ())
+        slider.setTextValueSuffix (suffix);
+    addWithLook (slider);
+}
+
+void QuorrinSendProcessorEditor::setupBigKnob (juce::Slider& slider, const juce::String& suffix)
+{
+    setupKnob (slider, "BigKnob", 65, suffix);
+}
+
+void QuorrinSendProcessorEditor::setupSmallKnob (juce::Slider& slider, const juce::String& suffix)
+{
+    setupKnob (slider, "SmallKnob", 56, suffix);
+}
+
+void QuorrinSendProcessorEditor::paint (juce::Graphics& g)
+{
+    try
+    {
+        if (backgroundImage == nullptr)
+        {
+            int size = 0;
+            if (artwork.find (kBackgroundResource, size) != nullptr)
+                backgroundImage = std::make_unique<juce::Image> (artwork.loadImage (kBackgroundResource));
+        }
+        if (backgroundImage != nullptr && backgroundImage->isValid ())
+        {
+            if (!g.getClipBounds ().isEmpty ())
+                g.drawImage (*backgroundImage, getLocalBounds ().toFloat (),
+                             juce::RectanglePlacement::stretchToFit);
+            return;
+        }
+        g.fillAll (juce::LookAndFeel::getDefaultLookAndFeel ().findColour (
+            juce::ResizableWindow::backgroundColourId));
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void QuorrinSendProcessorEditor::resized ()
+{
+    try
+    {
+        const Bounds layout[] = {{&compThresholdSlider, {38, 164, 107, 126}},
+                                 {&compMakeupSlider, {472, 164, 107, 126}},
+                                 {&lowShelfGainSlider, {62, 370, 52, 72}},
+                                 {&lowShelfFreqSlider, {62, 474, 52, 72}},
+                                 {&peakGainSlider, {228, 370, 52, 72}},
+                                 {&peakFreqSlider, {228, 474, 52, 72}},
+                                 {&peakQSlider, {332, 474, 52, 72}},
+                                 {&highShelfGainSlider, {502, 370, 52, 72}},
+                                 {&highShelfFreqSlider, {502, 474, 52, 72}},
+                                 {&busSlider, {683, 250, 52, 72}},
+                                 {&gateSlider, {684, 333, 52, 216}},
+                                 {&compButton, {69, 119, 46, 30}},
+                                 {&eqButton, {332, 332, 46, 30}},
+                                 {&preProcessButton, {690, 133, 46, 30}},
+                                 {&sendBypassButton, {690, 183, 46, 30}},
+                                 {&compLimitSwitch, {159, 281, 29, 16}},
+                                 {&directionSwitch, {431, 337, 29, 16}},
+                                 {&presetBox, {217, 112, 202, 24}},
+                                 {gainReductionMeter.get (), {216, 157, 201, 135}},
+                                 {inputMeter.get (), {692, 333, 36, 200}},
+                                 {&versionLabel, {getWidth () - 80, getHeight () - 20, 72, 15}},
+                                 {&manualLabel, {533, 116, 80, 20}}};
+        for (const auto& [component, area] : layout)
+            if (component != nullptr)
+                component->setBounds (area);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+bool QuorrinSendProcessorEditor::updateMeters ()
+{
+    bool changed = false;
+    if (gainReductionMeter != nullptr)
+    {
+        // The meter rests while the compressor is off, whatever the processor computes.
+        const bool compressorOn = compEnabledParameter != nullptr && compEnabledParameter->getValue () > 0.5f;
+        const float reduction =
+            compressorOn ? audioProcessor.gainReductionDb.load (std::memory_order_relaxed) : 0.0f;
+        if (gainReductionMeter->setValue (reduction))
+        {
+            MainQueueMeterDrive::markDirtyNow (*gainReductionMeter);
+            changed = true;
+        }
+    }
+    if (inputMeter != nullptr &&
+        inputMeter->setLevel (audioProcessor.inputLevel.load (std::memory_order_relaxed)))
+    {
+        MainQueueMeterDrive::markDirtyNow (*inputMeter);
+        changed = true;
+    }
+    return changed;
+}
+
+void QuorrinSendProcessorEditor::displayTick ()
+{
+    if (!isShowing ())
+        return;
+    if (updateMeters ())
+        MainQueueMeterDrive::flushPendingRepaints (*this);
+}
+
+void QuorrinSendProcessorEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &presetBox && presetMenu != nullptr)
+        presetMenu->handleBoxChange ();
+}

@@ -1,0 +1,237 @@
+#include "SendEditorTestSupport.h"
+
+#include "SendParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+struct SendEditorTest : ::testing::Test
+{
+    SendEditorTest () { ui_test::FakeArtwork::reset (); }
+
+    void render ()
+    {
+        juce::Image canvas (juce::Image::ARGB, fixture.editor->getWidth (), fixture.editor->getHeight (),
+                            true);
+        juce::Graphics g (canvas);
+        fixture.editor->paintEntireComponent (g, false);
+    }
+
+    static bool wasLookedUp (const juce::String& name)
+    {
+        const auto& names = ui_test::FakeArtwork::lookups ();
+        return std::find (names.begin (), names.end (), name.toStdString ()) != names.end ();
+    }
+
+    send2_test::EditorFixture fixture;
+};
+} // namespace
+
+TEST_F (SendEditorTest, StacksEveryControlInItsFixedRectangle)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    };
+    // In stacking order, bottom first: the gate slider lies over the input meter.
+    const Row rows[] = {{"", {216, 157, 201, 135}},
+                        {"", {692, 333, 36, 200}},
+                        {"", {217, 112, 202, 24}},
+                        {"BigKnob", {38, 164, 107, 126}},
+                        {"BigKnob", {472, 164, 107, 126}},
+                        {"SmallKnob", {62, 370, 52, 72}},
+                        {"SmallKnob", {62, 474, 52, 72}},
+                        {"SmallKnob", {228, 370, 52, 72}},
+                        {"SmallKnob", {228, 474, 52, 72}},
+                        {"SmallKnob", {332, 474, 52, 72}},
+                        {"SmallKnob", {502, 370, 52, 72}},
+                        {"SmallKnob", {502, 474, 52, 72}},
+                        {"SendKnob", {683, 250, 52, 72}},
+                        {"Gate", {684, 333, 52, 216}},
+                        {"CompButton", {69, 119, 46, 30}},
+                        {"EqButton", {332, 332, 46, 30}},
+                        {"PreProcessButton", {690, 133, 46, 30}},
+                        {"SendBypassButton", {690, 183, 46, 30}},
+                        {"CompLimitSwitch", {159, 281, 29, 16}},
+                        {"DirectionSwitch", {431, 337, 29, 16}},
+                        {"", {720, 580, 72, 15}},
+                        {"", {533, 116, 80, 20}}};
+
+    auto& editor = *fixture.editor;
+    EXPECT_EQ (editor.getBounds ().getWidth (), 800);
+    EXPECT_EQ (editor.getBounds ().getHeight (), 600);
+    ASSERT_EQ (editor.getNumChildComponents (), static_cast<int> (std::size (rows)));
+    for (int i = 0; i < editor.getNumChildComponents (); ++i)
+    {
+        const auto* child = editor.getChildComponent (i);
+        EXPECT_EQ (child->getName (), rows[i].name) << i;
+        EXPECT_EQ (child->getBounds (), rows[i].bounds) << i << " " << rows[i].name;
+        EXPECT_TRUE (child->isVisible ()) << i;
+    }
+    EXPECT_EQ (editor.getPresetBox ().getText (), "");
+    EXPECT_EQ (editor.getPresetBox ().getTextWhenNothingSelected (), "MENU");
+    EXPECT_FALSE (editor.isResizable ());
+}
+
+TEST_F (SendEditorTest, GateHandleIsDrawnOverTheInputMeterAtTheLevelTheMeterShows)
+{
+    auto& editor = *fixture.editor;
+    auto& gate = editor.getGateSlider ();
+    auto& meter = editor.getInputMeter ();
+
+    // The handle's track is exactly the meter, and its text box lies under both.
+    const auto layout = editor.getLook ().getSliderLayout (gate);
+    EXPECT_EQ (layout.sliderBounds + gate.getPosition (), meter.getBounds ());
+    EXPECT_EQ (layout.textBoxBounds + gate.getPosition (), juce::Rectangle<int> (684, 533, 52, 16));
+
+    // The gate moves in whole decibels on a skewed range: the handle must still show the
+    // meter's linear dB scale. Levels between frames, so rounding cannot hide a mismatch.
+    for (const float db : {-59.0f, -40.0f, -24.0f, -7.0f, -1.0f, 0.0f})
+    {
+        fixture.setPlain (SendParameters::gate, db);
+        ASSERT_FLOAT_EQ (static_cast<float> (gate.getValue ()), db);
+        fixture.processor.inputLevel.store (std::pow (10.0f, db / 20.0f));
+        editor.updateMeters ();
+
+        ui_test::FakeArtwork::reset ();
+        render ();
+        const int frame = meter.getCurrentFrame ();
+        EXPECT_TRUE (wasLookedUp ("GATE_knob_" + juce::String (frame).paddedLeft ('0', 5) + "_png"))
+            << db << " dB: the meter shows frame " << frame;
+        EXPECT_EQ (send2::CustomLookAndFeel::gateFrameFor (db), frame) << db;
+    }
+}
+
+TEST_F (SendEditorTest, MetersFollowTheCompressorReadoutAndTheInputLevel)
+{
+    auto& editor = *fixture.editor;
+    auto& processor = fixture.processor;
+
+    struct Row
+    {
+        bool compressorOn;
+        float reductionDb, inputLevel;
+        int vuFrame, inputFrame;
+    };
+    const Row rows[] = {{false, 6.0f, 0.0f, 85, 0},    {true, 6.0f, 1.0f, 38, 128},
+                        {true, -6.0f, 0.5f, 38, 115},  {true, 2.5f, 2.0f, 61, 128},
+                        {true, 40.0f, -1.0f, 0, 0},    {true, 8.5f, 0.001f, 28, 0},
+                        {false, 40.0f, 0.5f, 85, 115}, {true, 0.0f, 0.0f, 85, 0}};
+    for (const auto& row : rows)
+    {
+        fixture.setPlain (SendParameters::compEnabled, row.compressorOn ? 1.0f : 0.0f);
+        processor.gainReductionDb.store (row.reductionDb);
+        processor.inputLevel.store (row.inputLevel);
+        editor.updateMeters ();
+        EXPECT_EQ (editor.getGainReductionMeter ().getCurrentFrame (), row.vuFrame) << row.reductionDb;
+        EXPECT_EQ (editor.getInputMeter ().getCurrentFrame (), row.inputFrame) << row.inputLevel;
+    }
+
+    // An unchanged readout changes no frame, so nothing repaints.
+    EXPECT_FALSE (editor.updateMeters ());
+}
+
+TEST_F (SendEditorTest, GainReductionMeterShowsWhatTheCompressorComputes)
+{
+    auto& processor = fixture.processor;
+    fixture.setPlain (SendParameters::compEnabled, 1.0f);
+    fixture.setPlain (SendParameters::compThreshold, 100.0f);
+
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples (); ++i)
+                buffer.setSample (ch, i, 0.9f * std::sin (0.05f * float (block * 512 + i)));
+        processor.processBlock (buffer, midi);
+    }
+
+    const float reduction = processor.gainReductionDb.load ();
+    ASSERT_GT (std::abs (reduction), 3.0f) << "a hard-driven compressor reduces the gain";
+    fixture.editor->updateMeters ();
+    EXPECT_EQ (fixture.editor->getGainReductionMeter ().getCurrentFrame (), VUMeter::frameForDb (reduction));
+    EXPECT_LT (fixture.editor->getGainReductionMeter ().getCurrentFrame (), 85);
+
+    // Switched off, the meter rests whatever the processor last computed.
+    fixture.setPlain (SendParameters::compEnabled, 0.0f);
+    fixture.editor->updateMeters ();
+    EXPECT_EQ (fixture.editor->getGainReductionMeter ().getCurrentFrame (), VUMeter::kRestFrame);
+}
+
+TEST_F (SendEditorTest, TickDoesNothingWhileTheEditorIsNotOnScreenAndStopsWithTheEditor)
+{
+    auto& editor = *fixture.editor;
+    EXPECT_TRUE (editor.getMeterDrive ().isRunning ());
+
+    fixture.setPlain (SendParameters::compEnabled, 1.0f);
+    fixture.processor.gainReductionDb.store (10.0f);
+    fixture.processor.inputLevel.store (1.0f);
+    editor.displayTick ();
+    EXPECT_EQ (editor.getGainReductionMeter ().getCurrentFrame (), VUMeter::kRestFrame);
+    EXPECT_EQ (editor.getInputMeter ().getCurrentFrame (), 0);
+
+    // A tick due when the editor goes must not run.
+    fixture.editor.reset ();
+    ui_test::dispatchPendingMessages ();
+}
+
+TEST_F (SendEditorTest, ControlsReturnToTheirDefaultsAndShowTheParametersTexts)
+{
+    auto& editor = *fixture.editor;
+    struct Row
+    {
+        const char* name;
+        int index; // among the children of that name, in stacking order
+        const char* id;
+        double returnValue;
+    };
+    const Row rows[] = {{"BigKnob", 1, SendParameters::compMakeup, 0.0},
+                        {"SmallKnob", 0, SendParameters::lowShelfGain, 0.0},
+                        {"SmallKnob", 4, SendParameters::peakQ, 0.7},
+                        {"BigKnob", 0, SendParameters::compThreshold, 40.0},
+                        {"Gate", 0, SendParameters::gate, -60.0}};
+    for (const auto& row : rows)
+    {
+        juce::Slider* slider = nullptr;
+        int seen = 0;
+        for (auto* child : editor.getChildren ())
+            if (child->getName () == row.name && seen++ == row.index)
+                slider = dynamic_cast<juce::Slider*> (child);
+        ASSERT_NE (slider, nullptr) << row.id;
+
+        EXPECT_TRUE (slider->isDoubleClickReturnEnabled ()) << row.id;
+        EXPECT_NEAR (slider->getDoubleClickReturnValue (), row.returnValue, 1e-4) << row.id;
+        EXPECT_TRUE (slider->isTextBoxEditable ()) << row.id;
+    }
+
+    // Typed text is snapped to the parameter's steps; the bus knob shows its choice's text.
+    editor.getGateSlider ().setValue (-12.4, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (fixture.plain (SendParameters::gate), -12.0f);
+    fixture.setPlain (SendParameters::bus, 2.0f);
+    juce::Slider* bus = nullptr;
+    for (auto* child : editor.getChildren ())
+        if (child->getName () == "SendKnob")
+            bus = dynamic_cast<juce::Slider*> (child);
+    ASSERT_NE (bus, nullptr);
+    EXPECT_EQ (bus->getTextFromValue (bus->getValue ()), "Send  3");
+}
+
+TEST_F (SendEditorTest, CompressorToggleSwitchesTheCompressorParameter)
+{
+    auto& button = fixture.editor->getCompButton ();
+    EXPECT_FALSE (button.getToggleState ());
+    button.triggerClick ();
+    ui_test::dispatchPendingMessages ();
+    EXPECT_EQ (fixture.plain (SendParameters::compEnabled), 1.0f);
+
+    fixture.setPlain (SendParameters::compEnabled, 0.0f);
+    EXPECT_FALSE (button.getToggleState ());
+}

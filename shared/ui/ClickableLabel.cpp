@@ -1,0 +1,9 @@
+#include "ClickableLabel.h"
+
+ClickableLabel::~ClickableLabel () = default;
+
+void ClickableLabel::mouseUp (const juce::MouseEvent&)
+{
+    if (onClick)
+        onClick ();
+}

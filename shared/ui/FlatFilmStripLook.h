@@ -1,0 +1,90 @@
+#pragma once
+
+#include "EmbeddedFont.h"
+#include "FilmStrip.h"
+#include "LazyImage.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What the editors' looks share: knobs, sliders and toggles drawn from embedded film
+    strips and images, flat dark combo boxes and popup menus, and every text in the
+    embedded Montserrat at height 12.
+
+    An edition's look derives from it and decides by component name which drawing a
+    control gets. Images are decoded one at a time, the first time they are drawn.
+    [message thread] only.
+*/
+class FlatFilmStripLook : public juce::LookAndFeel_V4
+{
+public:
+    static constexpr juce::uint32 kPopupBackground = 0xff1a1a1a;
+    static constexpr juce::uint32 kArrowZone = 0xff242424;
+    static constexpr juce::uint32 kHighlightedItem = 0xff2a2a2a;
+    static constexpr juce::uint32 kSeparator = 0xff3a3a3a;
+    static constexpr int kKnobFrames = 129;
+
+    explicit FlatFilmStripLook (EmbeddedResources resources);
+    ~FlatFilmStripLook () override;
+
+    /** The embedded face at the height (every caller asks for 12). */
+    juce::Font montserrat (float height) const { return font.font (height); }
+
+    juce::Font getTextButtonFont (juce::TextButton&, int) override;
+    juce::Font getPopupMenuFont () override;
+    juce::Font getLabelFont (juce::Label&) override;
+
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator,
+                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                            const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+    /** The flat box with its arrow zone; the button arguments play no part. */
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+
+    /** Loads one small-knob frame; numbers outside 0..128 are ignored. */
+    void ensureSmallKnobFrameLoaded (int frame) { smallKnobFrames.ensureFrameLoaded (frame); }
+
+    /** The frame a knob at proportional position p shows: round(p x 128), clamped. */
+    static int knobFrame (double proportion) noexcept;
+    /** The small-knob frame of a four-step knob: {19, 43, 85, 107}[round(p x 3)]. */
+    static int steppedKnobFrame (double proportion) noexcept;
+    /** A threshold or gate strip's frame for a proportion 0..1, fraction dropped. */
+    static int stripFrame (double proportion) noexcept;
+    /** A 36-pixel strip centred over a text box that sits below it. */
+    static juce::Slider::SliderLayout stripLayout (const juce::Slider& slider);
+
+    const FilmStrip& getMediumKnobFrames () const noexcept { return mediumKnobFrames; }
+    const FilmStrip& getSmallKnobFrames () const noexcept { return smallKnobFrames; }
+    const FilmStrip& getGateKnobFrames () const noexcept { return gateKnobFrames; }
+
+protected:
+    enum class KnobStrip
+    {
+        medium,
+        small
+    };
+
+    /** Draws the strip's frame stretched over the rectangle; nothing when it is missing. */
+    void drawKnobFrame (juce::Graphics&, KnobStrip, int frame, int x, int y, int width, int height);
+    void drawGateFrame (juce::Graphics&, int frame, int x, int y, int width, int height);
+    /** The image fitted into the button, proportions kept, centred; the text is not drawn. */
+    static void drawFitted (juce::Graphics&, juce::Component& button, const juce::Image& image);
+    /** Draws the on or off image of the look's key or switch. */
+    void drawKey (juce::Graphics&, juce::Component& button, bool on);
+    void drawSwitch (juce::Graphics&, juce::Component& button, bool on);
+
+    EmbeddedResources resources;
+    EmbeddedFont font;
+    FilmStrip mediumKnobFrames;
+    FilmStrip smallKnobFrames;
+    FilmStrip gateKnobFrames;
+    LazyImage buttonOnImage;
+    LazyImage buttonOffImage;
+    LazyImage switchOnImage;
+    LazyImage switchOffImage;
+
+private:
+    static void drawStretched (juce::Graphics&, const juce::Image&, int x, int y, int width, int height);
+};

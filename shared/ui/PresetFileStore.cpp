@@ -1,0 +1,234 @@
+#include "PresetFileStore.h"
+
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// A preset is one element without children.
+constexpr int kMaxElementDepth = 1;
+
+/** Reads a regular file of at most maxBytes; anything else (a folder, a pipe, a device, a
+    larger file) yields nothing, without blocking. */
+bool readSmallRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
+{
+    const int fd = ::open (file.getFullPathName ().toRawUTF8 (), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    bool ok = false;
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxBytes)
+    {
+        out.setSize (static_cast<size_t> (info.st_size));
+        size_t got = 0;
+        while (got < out.getSize ())
+        {
+            const auto n = ::read (fd, static_cast<char*> (out.getData ()) + got, out.getSize () - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t> (n);
+        }
+        out.setSize (got);
+        ok = true;
+    }
+    ::close (fd);
+    return ok;
+}
+
+/** Skips to just past `end`; false when it never comes. */
+bool skipPast (const char*& p, const char* end, const char* terminator)
+{
+    const auto* found = std::strstr (p, terminator);
+    if (found == nullptr || found >= end)
+        return false;
+    p = found + std::strlen (terminator);
+    return true;
+}
+
+/** True when the markup nests elements no deeper than maxDepth. Checked before parsing, as
+    the parser descends recursively. Declarations, processing instructions and comments are
+    skipped; anything else that starts with "<!" is not in a preset and is refused. */
+bool nestingWithin (const juce::String& text, int maxDepth)
+{
+    const char* p = text.toRawUTF8 ();
+    const char* const end = p + std::strlen (p);
+    int depth = 0;
+
+    while (p < end)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (std::strncmp (p, "<?", 2) == 0)
+        {
+            if (!skipPast (p, end, "?>"))
+                return false;
+            continue;
+        }
+        if (std::strncmp (p, "<!--", 4) == 0)
+        {
+            if (!skipPast (p, end, "-->"))
+                return false;
+            continue;
+        }
+        if (p[1] == '!')
+            return false;
+
+        const bool closing = p[1] == '/';
+        // To the end of the tag; '>' inside a quoted attribute value does not end it.
+        char quote = 0;
+        const char* q = p + 1;
+        for (; q < end; ++q)
+        {
+            if (quote != 0)
+            {
+                if (*q == quote)
+                    quote = 0;
+            }
+            else if (*q == '"' || *q == '\'')
+                quote = *q;
+            else if (*q == '>')
+                break;
+        }
+        if (q >= end)
+            return false;
+
+        if (closing)
+            --depth;
+        else if (q[-1] != '/')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (depth + 1 > maxDepth)
+            return false;
+
+        p = q + 1;
+    }
+    return true;
+}
+
+/** The attribute's text as a finite number; false for anything else. */
+bool readNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim ();
+    if (trimmed.isEmpty ())
+        return false;
+
+    auto p = trimmed.getCharPointer ();
+    const auto start = p;
+    value = juce::CharacterFunctions::readDoubleValue (p);
+    if (p == start || !p.isEmpty () || !std::isfinite (value))
+        return false;
+    return true;
+}
+} // namespace
+
+PresetFileStore::PresetFileStore (juce::AudioProcessorValueTreeState& s, Layout l, juce::File documents)
+    : state (s)
+    , layout (std::move (l))
+    , folder (documents.getChildFile (layout.folder))
+{
+}
+
+juce::StringArray PresetFileStore::listPresets () const
+{
+    if (!folder.isDirectory ())
+        folder.createDirectory ();
+
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + kExtension,
+                                                            juce::File::findFiles))
+        names.add (entry.getFile ().getFileNameWithoutExtension ());
+    return names;
+}
+
+juce::File PresetFileStore::fileFor (const juce::String& name) const
+{
+    if (name.isEmpty () || name.containsAnyOf ("/\\"))
+        return {};
+    for (auto p = name.getCharPointer (); !p.isEmpty (); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return {};
+
+    const auto file = folder.getChildFile (name + kExtension);
+    if (file.getParentDirectory () != folder || file.getFileName () != name + kExtension)
+        return {};
+    return file;
+}
+
+bool PresetFileStore::applyNamed (const juce::String& name)
+{
+    if (name == kDefaultName)
+    {
+        applyDefaults ();
+        return true;
+    }
+    const auto file = fileFor (name);
+    return file != juce::File () && loadFile (file);
+}
+
+void PresetFileStore::applyDefaults ()
+{
+    for (const auto& id : layout.parameterIds)
+        if (auto* parameter = state.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->getDefaultValue ());
+}
+
+bool PresetFileStore::loadFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (!readSmallRegularFile (file, kMaxFileBytes, data))
+        return false;
+    return applyText (data.toString ());
+}
+
+bool PresetFileStore::applyText (const juce::String& text)
+{
+    if (!nestingWithin (text, kMaxElementDepth))
+        return false;
+
+    const auto element = juce::XmlDocument::parse (text);
+    if (element == nullptr)
+        return false;
+
+    for (const auto& id : layout.parameterIds)
+    {
+        auto* parameter = state.getParameter (id);
+        double value = 0.0;
+        if (parameter == nullptr || !element->hasAttribute (id) ||
+            !readNumber (element->getStringAttribute (id), value))
+            continue;
+        parameter->setValueNotifyingHost (static_cast<float> (juce::jlimit (0.0, 1.0, value)));
+    }
+    return true;
+}
+
+juce::String PresetFileStore::toText () const
+{
+    juce::XmlElement element (layout.rootTag);
+    for (const auto& id : layout.parameterIds)
+        if (auto* parameter = state.getParameter (id))
+            element.setAttribute (id, static_cast<double> (parameter->getValue ()));
+    return element.toString ();
+}
+
+bool PresetFileStore::save (const juce::String& name) const
+{
+    const auto file = fileFor (name);
+    if (file == juce::File ())
+        return false;
+    if (!folder.isDirectory ())
+        folder.createDirectory ();
+    // Written to a temporary file beside it and moved over it: a failed write leaves the
+    // old file whole. A link at the name is replaced, never followed.
+    return file.replaceWithText (toText (), false, false, "\r\n");
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+/** Preset files of one plug-in: small XML files in a folder under the user's Documents
+    folder, one empty element whose attributes hold normalised parameter values.
+
+    The folder, the parameter IDs and the root element's tag are given by the edition, so
+    every editor with presets uses this one store. Preset files are outside input: a file
+    larger than kMaxFileBytes, not a regular file, not XML, or nested deeper than a preset
+    is ignored; an attribute that is not a finite number leaves its parameter alone, and
+    every other value is clamped to 0..1. Saving replaces the file in one step (a temporary
+    file moved over it), and a name can only ever name one file directly in the folder.
+
+    [message thread] only: it sets parameters with setValueNotifyingHost.
+*/
+class PresetFileStore
+{
+public:
+    struct Layout
+    {
+        juce::String folder;                    // under Documents, e.g. "QuorrinReceive/Presets"
+        std::vector<juce::String> parameterIds; // the attributes written, in this order
+        juce::String rootTag = "PARAMETERS";    // loading accepts any tag
+    };
+
+    static constexpr const char* kExtension = ".preset";
+    static constexpr const char* kDefaultName = "Default";
+    /** A preset is a few hundred bytes; anything far larger is not one. */
+    static constexpr juce::int64 kMaxFileBytes = 64 * 1024;
+
+    PresetFileStore (
+        juce::AudioProcessorValueTreeState& state, Layout layout,
+        juce::File documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    juce::File getFolder () const { return folder; }
+    const Layout& getLayout () const noexcept { return layout; }
+
+    /** Creates the folder when it is missing (a failure is ignored) and returns the names,
+        without extension, of the "*.preset" files directly in it, in the order the file
+        system lists them. */
+    juce::StringArray listPresets () const;
+
+    /** The folder's child name + ".preset", or a default File when the name is empty or
+        would reach outside the folder (a path separator or a control character). */
+    juce::File fileFor (const juce::String& name) const;
+
+    /** The named preset, or the defaults for "Default"; returns false when nothing was
+        applied (missing, unreadable or refused file). */
+    bool applyNamed (const juce::String& name);
+
+    /** Every preset parameter returns to its default. */
+    void applyDefaults ();
+
+    /** Applies a preset file; false when the file is missing or refused. */
+    bool loadFile (const juce::File& file);
+
+    /** Applies preset text; false when it is refused. */
+    bool applyText (const juce::String& text);
+
+    /** The preset text of the current settings (the file's whole contents). */
+    juce::String toText () const;
+
+    /** Writes the current settings as name + ".preset"; false when the name is refused or
+        the write failed, in which case an existing file is left whole. */
+    bool save (const juce::String& name) const;
+
+private:
+    juce::AudioProcessorValueTreeState& state;
+    Layout layout;
+    juce::File folder;
+};

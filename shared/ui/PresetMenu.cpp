@@ -1,0 +1,103 @@
+#include "PresetMenu.h"
+
+PresetMenu::PresetMenu (juce::ComboBox& b, PresetFileStore& s, juce::Component& o)
+    : box (b)
+    , store (s)
+    , owner (o)
+    , alive (std::make_shared<PresetMenu*> (this))
+{
+    askOverwrite = [this] (std::function<void (bool)> answer) { showOverwriteQuestion (std::move (answer)); };
+}
+
+PresetMenu::~PresetMenu ()
+{
+    *alive = nullptr;
+}
+
+void PresetMenu::loadPresetList ()
+{
+    box.clear (juce::dontSendNotification);
+    box.addItem (PresetFileStore::kDefaultName, kDefaultId);
+
+    int id = kFirstPresetId;
+    for (const auto& name : store.listPresets ())
+    {
+        if (id >= kSaveId)
+            break; // the ids of the presets must stay below the save item's
+        box.addItem (name, id++);
+    }
+
+    box.addSeparator ();
+    box.addItem ("Save Preset...", kSaveId);
+}
+
+void PresetMenu::handleBoxChange ()
+{
+    const int id = box.getSelectedId ();
+    if (id == kSaveId)
+    {
+        box.setSelectedId (0, juce::dontSendNotification);
+        launchSavePresetDialog ();
+        return;
+    }
+    if (id != 0)
+        store.applyNamed (box.getText ());
+}
+
+void PresetMenu::savePreset (const juce::String& name)
+{
+    store.save (name);
+    loadPresetList ();
+}
+
+void PresetMenu::launchSavePresetDialog ()
+{
+    saveDialog = std::make_shared<juce::FileChooser> ("Save Preset", store.getFolder (), "*.preset", true);
+
+    const std::weak_ptr<PresetMenu*> token = alive;
+    saveDialog->launchAsync (juce::FileBrowserComponent::saveMode |
+                                 juce::FileBrowserComponent::canSelectFiles,
+                             [token] (const juce::FileChooser& chooser)
+                             {
+                                 const auto live = token.lock ();
+                                 if (live != nullptr && *live != nullptr)
+                                     (*live)->saveChosenFile (chooser.getResult ());
+                             });
+}
+
+void PresetMenu::saveChosenFile (const juce::File& chosen)
+{
+    const auto name = chosen.getFileNameWithoutExtension ();
+    const auto target = store.fileFor (name);
+
+    if (target != juce::File () && target.exists ())
+    {
+        const std::weak_ptr<PresetMenu*> token = alive;
+        askOverwrite (
+            [token, name] (bool yes)
+            {
+                const auto live = token.lock ();
+                if (yes && live != nullptr && *live != nullptr)
+                    (*live)->savePreset (name);
+            });
+    }
+    else if (target != juce::File ())
+    {
+        savePreset (name);
+    }
+    loadPresetList ();
+}
+
+void PresetMenu::showOverwriteQuestion (std::function<void (bool)> answer)
+{
+    auto options = juce::MessageBoxOptions ()
+                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                       .withTitle ("Overwrite File?")
+                       .withMessage ("The preset file already exists. Do you want to overwrite it?")
+                       .withButton ("Yes")
+                       .withButton ("No")
+                       .withAssociatedComponent (&owner);
+
+    juce::AlertWindow::showAsync (options,
+                                  [answer = std::move (answer)] (int result) { answer (result == 1); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PresetFileStore.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The preset box of an editor: "Default", the preset files, a separator and
+    "Save Preset...", with the save dialog and the overwrite question.
+
+    The editor owns it, listens to its box and hands every change of the box to
+    handleBoxChange. Dialog answers that arrive after the editor is gone are ignored.
+    [message thread] only.
+*/
+class PresetMenu
+{
+public:
+    static constexpr int kDefaultId = 1;
+    static constexpr int kFirstPresetId = 2;
+    static constexpr int kSaveId = 9999;
+
+    /** owner: the editor, over which the question is shown. */
+    PresetMenu (juce::ComboBox& box, PresetFileStore& store, juce::Component& owner);
+    ~PresetMenu ();
+
+    /** Rebuilds the box's items; afterwards no item is selected. */
+    void loadPresetList ();
+
+    /** The box's selection changed: "Save Preset..." opens the save dialog, "Default"
+        resets, any other item loads its file; the selection stays. */
+    void handleBoxChange ();
+
+    /** Writes the preset and rebuilds the box. */
+    void savePreset (const juce::String& name);
+
+    /** Opens the native save dialog, asynchronously. */
+    void launchSavePresetDialog ();
+
+    /** What the save dialog's callback does with the file chosen (none after a cancel):
+        the preset is always written into the preset folder under the chosen name, after the
+        overwrite question when that preset exists; the box is rebuilt in every case. */
+    void saveChosenFile (const juce::File& chosen);
+
+    /** Asks whether to overwrite; calls answer(true) for "Yes". Replaceable, so the logic
+        runs without a dialog; by default JUCE's asynchronous OK/Cancel box. */
+    std::function<void (std::function<void (bool)> answer)> askOverwrite;
+
+    const juce::FileChooser* getSaveDialog () const noexcept { return saveDialog.get (); }
+
+private:
+    void showOverwriteQuestion (std::function<void (bool)> answer);
+
+    juce::ComboBox& box;
+    PresetFileStore& store;
+    juce::Component& owner;
+    std::shared_ptr<juce::FileChooser> saveDialog;
+    // Shared with pending dialog callbacks, which do nothing once this menu is gone.
+    std::shared_ptr<PresetMenu*> alive;
+};

@@ -1,0 +1,133 @@
+#include "PresetMenu.h"
+#include "PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using ui_test::PresetProcessor;
+using ui_test::TemporaryDocuments;
+
+namespace
+{
+struct PresetMenuTest : ::testing::Test
+{
+    TemporaryDocuments docs;
+    PresetProcessor processor;
+    PresetFileStore store{processor.apvts, docs.layout (), docs.documents};
+    juce::Component editor;
+    juce::ComboBox box;
+    PresetMenu menu{box, store, editor};
+
+    int questions = 0;
+    std::function<void (bool)> pendingAnswer;
+
+    void SetUp () override
+    {
+        menu.askOverwrite = [this] (std::function<void (bool)> answer)
+        {
+            ++questions;
+            pendingAnswer = std::move (answer);
+        };
+    }
+
+    juce::StringArray items ()
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < box.getNumItems (); ++i)
+            texts.add (juce::String (box.getItemId (i)) + ":" + box.getItemText (i));
+        return texts;
+    }
+    void choose (const juce::String& text)
+    {
+        for (int i = 0; i < box.getNumItems (); ++i)
+            if (box.getItemText (i) == text)
+                box.setSelectedId (box.getItemId (i), juce::dontSendNotification);
+        menu.handleBoxChange ();
+    }
+};
+} // namespace
+
+TEST_F (PresetMenuTest, ListsDefaultThePresetsAndSaveWithNothingSelected)
+{
+    menu.loadPresetList ();
+    EXPECT_EQ (items ().joinIntoString ("|"), "1:Default|9999:Save Preset...");
+
+    store.save ("Soft");
+    menu.loadPresetList ();
+    EXPECT_EQ (items ().joinIntoString ("|"), "1:Default|2:Soft|9999:Save Preset...");
+    EXPECT_EQ (box.getSelectedId (), 0);
+}
+
+TEST_F (PresetMenuTest, ChoosingAnItemLoadsItAndKeepsTheSelection)
+{
+    processor.setNormalised ("amount", 0.875f);
+    store.save ("Loud");
+    processor.setNormalised ("amount", 0.0f);
+    menu.loadPresetList ();
+
+    choose ("Loud");
+    EXPECT_NEAR (processor.normalised ("amount"), 0.875f, 1e-6f);
+    EXPECT_EQ (box.getText (), "Loud");
+
+    choose ("Default");
+    EXPECT_EQ (processor.normalised ("amount"), processor.apvts.getParameter ("amount")->getDefaultValue ());
+}
+
+TEST_F (PresetMenuTest, SavingWritesIntoThePresetFolderWhateverFolderTheDialogShowed)
+{
+    const auto elsewhere = docs.documents.getChildFile ("Elsewhere");
+    elsewhere.createDirectory ();
+    menu.saveChosenFile (elsewhere.getChildFile ("Night.preset"));
+
+    EXPECT_TRUE (docs.presets ().getChildFile ("Night.preset").existsAsFile ());
+    EXPECT_FALSE (elsewhere.getChildFile ("Night.preset").exists ());
+    EXPECT_TRUE (items ().contains ("2:Night"));
+    EXPECT_EQ (box.getSelectedId (), 0);
+    EXPECT_EQ (questions, 0);
+
+    // Cancelled: nothing written, the list rebuilt all the same.
+    store.getFolder ().getChildFile ("Dropped.preset").replaceWithText ("<PARAMETERS/>");
+    menu.saveChosenFile (juce::File ());
+    EXPECT_TRUE (items ().contains ("3:Dropped") || items ().contains ("2:Dropped"));
+}
+
+TEST_F (PresetMenuTest, OverwritingAsksFirstAndNoLeavesTheFileUntouched)
+{
+    processor.setNormalised ("amount", 0.25f);
+    store.save ("Mine");
+    const auto file = docs.presets ().getChildFile ("Mine.preset");
+    const auto original = file.loadFileAsString ();
+    processor.setNormalised ("amount", 1.0f);
+
+    menu.saveChosenFile (file);
+    EXPECT_EQ (questions, 1);
+    EXPECT_EQ (file.loadFileAsString (), original) << "nothing written while the question is open";
+    EXPECT_EQ (items ().size (), 3) << "the box is rebuilt while the question is open";
+    pendingAnswer (false);
+    EXPECT_EQ (file.loadFileAsString (), original);
+
+    menu.saveChosenFile (file);
+    EXPECT_EQ (questions, 2);
+    pendingAnswer (true);
+    EXPECT_NE (file.loadFileAsString (), original);
+    EXPECT_TRUE (file.loadFileAsString ().contains ("amount=\"1.0\"") ||
+                 file.loadFileAsString ().contains ("amount=\"1\""));
+}
+
+TEST_F (PresetMenuTest, AnAnswerAfterTheEditorWentIsIgnored)
+{
+    store.save ("Late");
+    const auto file = docs.presets ().getChildFile ("Late.preset");
+    const auto original = file.loadFileAsString ();
+    processor.setNormalised ("amount", 1.0f);
+
+    std::function<void (bool)> answer;
+    {
+        juce::ComboBox otherBox;
+        PresetMenu other (otherBox, store, editor);
+        other.askOverwrite = [&answer] (std::function<void (bool)> a) { answer = std::move (a); };
+        other.saveChosenFile (file);
+    }
+    ASSERT_TRUE (answer != nullptr);
+    answer (true);
+    EXPECT_EQ (file.loadFileAsString (), original);
+}

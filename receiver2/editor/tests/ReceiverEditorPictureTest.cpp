@@ -44,14 +44,22 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
         juce::Rectangle<int> area;
         double minShare;
     };
-    const Row rows[] = {{"sync key", {67, 130, 46, 30}, 0.2},         {"bypass key", {67, 183, 46, 30}, 0.2},
-                        {"receiver knob", {63, 248, 52, 54}, 0.2},     {"level meter", {69, 329, 36, 200}, 0.2},
-                        {"attack knob", {249, 154, 52, 54}, 0.2},      {"release knob", {249, 259, 52, 54}, 0.2},
-                        {"VU meter", {379, 183, 201, 135}, 0.2},       {"meter switch", {465, 329, 29, 16}, 0.2},
-                        {"amount knob", {622, 187, 107, 108}, 0.2},    {"carve key", {456, 387, 46, 30}, 0.2},
-                        {"carve freq knob", {248, 482, 52, 54}, 0.2},  {"carve depth knob", {453, 482, 52, 54}, 0.2},
-                        {"carve width knob", {646, 482, 52, 54}, 0.2}, {"preset box", {379, 115, 202, 24}, 0.03},
-                        {"lookahead box", {644, 140, 64, 18}, 0.03},   {"amount value box", {622, 295, 107, 18}, 0.03},
+    const Row rows[] = {{"sync key", {67, 130, 46, 30}, 0.2},
+                        {"bypass key", {67, 183, 46, 30}, 0.2},
+                        {"receiver knob", {63, 248, 52, 54}, 0.2},
+                        {"level meter", {69, 329, 36, 200}, 0.2},
+                        {"attack knob", {249, 154, 52, 54}, 0.2},
+                        {"release knob", {249, 259, 52, 54}, 0.2},
+                        {"VU meter", {379, 183, 201, 135}, 0.2},
+                        {"meter switch", {465, 329, 29, 16}, 0.2},
+                        {"amount knob", {622, 187, 107, 108}, 0.2},
+                        {"carve key", {456, 387, 46, 30}, 0.2},
+                        {"carve freq knob", {248, 482, 52, 54}, 0.2},
+                        {"carve depth knob", {453, 482, 52, 54}, 0.2},
+                        {"carve width knob", {646, 482, 52, 54}, 0.2},
+                        {"preset box", {379, 115, 202, 24}, 0.03},
+                        {"lookahead box", {644, 140, 64, 18}, 0.03},
+                        {"amount value box", {622, 295, 107, 18}, 0.03},
                         {"threshold value box", {61, 529, 52, 16}, 0.03}};
     for (const auto& row : rows)
         EXPECT_GT (changedShare (row.area), row.minShare) << row.what;

@@ -1,9 +1,8 @@
+#include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "Receiver2Artwork.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 // The editor with default settings, drawn headless, checked at the places that show the
 // layout, and written for a person to look at: into the build tree, and also to the path in
@@ -29,13 +28,7 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 
     // Each control drew over a good part of its own rectangle.
     auto changedShare = [&] (juce::Rectangle<int> area)
-    {
-        int changed = 0;
-        for (int y = area.getY (); y < area.getBottom (); ++y)
-            for (int x = area.getX (); x < area.getRight (); ++x)
-                changed += picture.getPixelAt (x, y) != background.getPixelAt (x, y) ? 1 : 0;
-        return static_cast<double> (changed) / static_cast<double> (area.getWidth () * area.getHeight ());
-    };
+    { return ui_test::changedShare (picture, background, area); };
     // Images cover much of their rectangle; the boxes sit on recesses drawn in the
     // background, so there only their text differs.
     struct Row
@@ -67,17 +60,6 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
     // Nothing is drawn outside the controls: a bare stretch of panel is the background's.
     EXPECT_EQ (changedShare ({160, 380, 40, 60}), 0.0) << "bare panel";
 
-    const auto dir = juce::File (QUORRIN_EDITOR_PICTURE_DIR);
-    dir.createDirectory ();
-    auto writePng = [&picture] (const juce::File& file)
-    {
-        file.deleteFile ();
-        juce::FileOutputStream out (file);
-        return out.openedOk () && juce::PNGImageFormat ().writeImageToStream (picture, out);
-    };
-    EXPECT_TRUE (writePng (dir.getChildFile ("receiver2-editor.png")));
-    if (const char* extra = std::getenv ("QUORRIN_PICTURE_OUT"))
-    {
-        EXPECT_TRUE (writePng (juce::File (juce::String::fromUTF8 (extra))));
-    }
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver2-editor.png")));
 }

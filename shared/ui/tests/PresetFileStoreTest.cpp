@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,27 +132,34 @@ TEST_F (PresetFileStoreTest, ValuesThatAreNotNumbersChangeNothingAndTheRestIsCla
 
 TEST_F (PresetFileStoreTest, RefusesFilesThatCannotBePresets)
 {
-    const juce::String deep =
-        juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000);
+    auto repeated = [] (const std::string& s, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string deep = repeated ("<a>", 5000) + repeated ("</a>", 5000); // within the size cap
     struct Row
     {
         const char* what;
-        juce::String text;
+        std::string bytes;
     };
     const Row rows[] = {
         {"empty", ""},
         {"not XML", "attack=0.9"},
-        {"binary", juce::String::repeatedString ("\x01\x02\xff", 10)},
+        {"not UTF-8", "<PARAMETERS attack=\"0.9\" name=\"\xff\xfe\x01\"/>"},
         {"unclosed", "<PARAMETERS attack=\"0.9\""},
         {"nested child", "<PARAMETERS attack=\"0.9\"><P attack=\"0.9\"/></PARAMETERS>"},
         {"deeply nested", "<PARAMETERS attack=\"0.9\">" + deep + "</PARAMETERS>"},
         {"document type", "<!DOCTYPE x [<!ENTITY e \"0.9\">]><PARAMETERS attack=\"&e;\"/>"},
-        {"huge", "<PARAMETERS attack=\"0.9\" pad=\"" + juce::String::repeatedString ("x", 70000) + "\"/>"},
+        {"huge", "<PARAMETERS attack=\"0.9\" pad=\"" + repeated ("x", 70000) + "\"/>"},
     };
     for (const auto& row : rows)
     {
         ui_test::setNormalised (processor, "attack", 0.1f);
-        write ("bad", row.text);
+        store.getFolder ().createDirectory ();
+        store.getFolder ().getChildFile ("bad.preset").replaceWithData (row.bytes.data (), row.bytes.size ());
         EXPECT_FALSE (store.applyNamed ("bad")) << row.what;
         EXPECT_NEAR (ui_test::normalised (processor, "attack"), 0.1f, 1e-6f) << row.what;
     }

@@ -11,9 +11,6 @@
 //   build/receiver2/editor/tests/quorrin_receiver2_editor_tests --gtest_filter='ReceiverEditorPicture.*'
 TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {
-#if !QUORRIN_RECEIVER2_HAS_ARTWORK
-    GTEST_SKIP () << "built without the artwork";
-#endif
     receiver2_test::Receiver receiver;
     QuorrinReceiverProcessorEditor editor (*receiver.processor, receiver2Artwork ());
     const auto picture = editor_test::render (editor);

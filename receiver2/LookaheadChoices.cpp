@@ -36,8 +36,11 @@ int LookaheadChoices::delaySamplesFor (std::int32_t ms, double sampleRate, int m
     return (int) std::max<std::int64_t> (0, std::min (wanted, cap));
 }
 
-int LookaheadChoices::announcedLatencyFor (std::int32_t ms, double currentSampleRate) noexcept
+int LookaheadChoices::announcedLatencyFor (std::int32_t ms, double currentSampleRate,
+                                           int preparedMaximumBlock) noexcept
 {
     const double rate = currentSampleRate > 0.0 ? currentSampleRate : kFallbackSampleRate;
+    if (preparedMaximumBlock > 0)
+        return delaySamplesFor (ms, rate, preparedMaximumBlock);
     return (int) std::llround (rate * ((double) ms * 0.001));
 }

@@ -34,7 +34,8 @@ public:
         capped at 240 times the announced maximum block (taken as at least 1), never negative. */
     static int delaySamplesFor (std::int32_t ms, double sampleRate, int maximumBlockSize) noexcept;
 
-    /** The latency announced after a lookahead change: uncapped, at 48000 Hz when the
-        processor has no sample rate yet. */
-    static int announcedLatencyFor (std::int32_t ms, double currentSampleRate) noexcept;
+    /** The latency announced after a lookahead change: at 48000 Hz when the processor has no
+        sample rate yet; capped as delaySamplesFor caps it once a maximum block has been
+        prepared (preparedMaximumBlock > 0), so the delay line can always apply it. */
+    static int announcedLatencyFor (std::int32_t ms, double currentSampleRate, int preparedMaximumBlock) noexcept;
 };

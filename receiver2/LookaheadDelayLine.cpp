@@ -1,46 +1,114 @@
 #include "LookaheadDelayLine.h"
 
-void LookaheadDelayLine::prepare (int newDelaySamples)
+#include <cmath>
+
+void LookaheadDelayLine::prepare (int maxDelaySamples, int delaySamples, int crossfadeSamples)
 {
-    delaySamples = std::max (0, newDelaySamples);
-    if (delayBuffer.getNumChannels() != kMaxChannels || delayBuffer.getNumSamples() != delaySamples + 1)
-        delayBuffer.setSize (kMaxChannels, delaySamples + 1);
-    delayBuffer.clear();
-    delayWritePos = 0;
+    const int room = std::max (0, maxDelaySamples);
+    ringLength = room + 1;
+    if (ring.getNumChannels () != kMaxChannels || ring.getNumSamples () != ringLength)
+        ring.setSize (kMaxChannels, ringLength);
+    ring.clear ();
+    writePos = 0;
+
+    const int delay = juce::jlimit (0, room, delaySamples);
+    maxDelay.store (room, std::memory_order_relaxed);
+    requestedDelay.store (delay, std::memory_order_relaxed);
+    currentDelay.store (delay, std::memory_order_relaxed);
+    previousDelay = delay;
+    fadeLength = std::max (1, crossfadeSamples);
+    fadePosition = fadeLength;
+    hasRun = false;
+}
+
+int LookaheadDelayLine::crossfadeSamplesFor (double sampleRate) noexcept
+{
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
+        return 1;
+    return (int) juce::jlimit (1.0, 1.0e6, std::round (sampleRate * kCrossfadeSeconds));
+}
+
+void LookaheadDelayLine::requestDelaySamples (int samples) noexcept
+{
+    requestedDelay.store (juce::jlimit (0, maxDelay.load (std::memory_order_relaxed), samples),
+                          std::memory_order_relaxed);
+}
+
+void LookaheadDelayLine::switchIfRequested () noexcept
+{
+    if (isCrossfading ())
+        return;
+
+    // The ring may have shrunk under a request made before the last prepare.
+    const int wanted = juce::jlimit (0, ringLength - 1, requestedDelay.load (std::memory_order_relaxed));
+    const int now = currentDelay.load (std::memory_order_relaxed);
+    if (wanted == now)
+        return;
+
+    previousDelay = now;
+    currentDelay.store (wanted, std::memory_order_relaxed);
+    // Before the first block there is nothing to fade from: the host has only just started
+    // (a state restored after preparing), and fading would let its first audio out early.
+    fadePosition = hasRun ? 0 : fadeLength;
 }
 
 void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    const int length = delaySamples + 1;
-    if (delaySamples <= 0 || delayBuffer.getNumSamples() != length)
-        return;
+    if (ring.getNumSamples () != ringLength)
+        return; // released
 
-    const int n = buffer.getNumSamples();
-    const int channels = std::min ({numChannels, buffer.getNumChannels(), kMaxChannels});
+    switchIfRequested ();
+
+    const int n = buffer.getNumSamples ();
+    const int channels = std::min ({numChannels, buffer.getNumChannels (), kMaxChannels});
+    const int delay = currentDelay.load (std::memory_order_relaxed);
+    const auto wrapBack = [this] (int index, int by) noexcept
+    { return index - by < 0 ? index - by + ringLength : index - by; };
+    const auto next = [this] (int index) noexcept { return index + 1 == ringLength ? 0 : index + 1; };
 
     for (int ch = 0; ch < channels; ++ch)
     {
         float* data = buffer.getWritePointer (ch);
-        float* ring = delayBuffer.getWritePointer (ch);
-        int write = delayWritePos;
-        // The oldest sample sits one place after the write index: (write - L) mod (L + 1).
-        int read = write + 1 == length ? 0 : write + 1;
+        float* line = ring.getWritePointer (ch);
+        int write = writePos;
+        int read = wrapBack (write, delay);
+        int readOld = wrapBack (write, previousDelay);
+        int fade = fadePosition;
 
+        // The sample is written before it is read, so a delay of 0 passes the input through.
         for (int i = 0; i < n; ++i)
         {
-            ring[write] = data[i];
-            data[i] = ring[read];
-            write = write + 1 == length ? 0 : write + 1;
-            read = read + 1 == length ? 0 : read + 1;
+            line[write] = data[i];
+            if (fade < fadeLength)
+            {
+                const float g = (float) (fade + 1) / (float) fadeLength;
+                data[i] = line[read] * g + line[readOld] * (1.0f - g);
+                ++fade;
+            }
+            else
+            {
+                data[i] = line[read];
+            }
+            write = next (write);
+            read = next (read);
+            readOld = next (readOld);
         }
     }
 
-    delayWritePos = (int) (((std::int64_t) delayWritePos + n) % length);
+    hasRun = true;
+    // The channels share one position and one crossfade.
+    writePos = (int) (((std::int64_t) writePos + n) % ringLength);
+    fadePosition = (int) std::min<std::int64_t> (fadeLength, (std::int64_t) fadePosition + n);
 }
 
-void LookaheadDelayLine::release()
+void LookaheadDelayLine::release ()
 {
-    delayBuffer.setSize (0, 0);
-    delaySamples = 0;
-    delayWritePos = 0;
+    ring.setSize (0, 0);
+    ringLength = 1;
+    writePos = 0;
+    maxDelay.store (0);
+    requestedDelay.store (0);
+    currentDelay.store (0);
+    previousDelay = 0;
+    fadePosition = fadeLength;
 }

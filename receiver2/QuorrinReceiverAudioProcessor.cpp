@@ -6,7 +6,6 @@
 #include "ReceiverParameterIDs.h"
 #include "ReceiverParameterLayout.h"
 #include "ReceiverStateBlob.h"
-#include "TimelinePosition.h"
 #include "UsagePing.h"
 
 #include <cmath>
@@ -77,7 +76,7 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
     sync.setEnabled (isOn (syncParam));
 
     const int ms = currentLookaheadMs();
-    setLatencySamples ((int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
+    reportLatency ((int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
     presence.setup (bus.getPresenceTable(), LookaheadPresence::kReceiver, ms);
 
     startTimer (kTimerIntervalMs);
@@ -86,7 +85,7 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
 QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor()
 {
     // Nothing may announce a lookahead or keep the presence entry while the rest goes.
-    cancelPendingUpdate();
+    handover.stop();
     stopTimer();
     presence.release();
 
@@ -143,11 +142,16 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
 
     const int ms = currentLookaheadMs();
     const int length = LookaheadChoices::delaySamplesFor (ms, sampleRate, maximumExpectedSamplesPerBlock);
+    const int longest = LookaheadChoices::delaySamplesFor (LookaheadChoices::kLookaheadChoicesMs.back(),
+                                                           sampleRate, maximumExpectedSamplesPerBlock);
 
-    delayLine.prepare (length);
+    // Room for every lookahead, so a later announcement changes the delay without allocating.
+    delayLine.prepare (longest, length, LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
+    preparedMaximumBlock.store (std::max (1, maximumExpectedSamplesPerBlock));
     lookaheadSamples = length;
     presence.setLookaheadMs (ms);
-    setLatencySamples (length);
+    reportLatency (length);
+    transport.reset();
     sync.setNonRealtime (isNonRealtime());
 
     ducking.prepare (sampleRate, maximumExpectedSamplesPerBlock, readSoundSettings());
@@ -200,8 +204,9 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     juce::ScopedNoDenormals noDenormals;
 
     clearExtraOutputs (buffer);
-    const std::int64_t position = TimelinePosition::fromPlayHead (getPlayHead(), getSampleRate());
+    const std::int64_t position = transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
+    lookaheadSamples = delayLine.getDelaySamples();
 
     if (isOn (bypassParam))
     {
@@ -233,7 +238,9 @@ void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<floa
 {
     stampBlock();
     clearExtraOutputs (buffer);
+    transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
+    lookaheadSamples = delayLine.getDelaySamples();
     ducking.reset();
 }
 
@@ -246,13 +253,12 @@ void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parame
     }
     else if (parameterID == ids::syncEnabled)
     {
-        const bool on = isOn (syncParam);
-        if (on != sync.isEnabled())
-            sync.setEnabled (on);
+        // Switching adds or removes listeners and starts or stops a timer.
+        handover.post (kSwitchSync);
     }
     else if (parameterID == ids::lookahead)
     {
-        triggerAsyncUpdate();
+        handover.post (kAnnounceLookahead);
     }
     else
     {
@@ -260,9 +266,31 @@ void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parame
     }
 }
 
-void QuorrinReceiverAudioProcessor::handleAsyncUpdate()
+void QuorrinReceiverAudioProcessor::runHandedOver (std::uint32_t bits)
 {
-    announceLookaheadLatency();
+    if ((bits & kSwitchSync) != 0)
+        switchSyncToParameter();
+    if ((bits & kAnnounceLookahead) != 0)
+        announceLookaheadLatency();
+}
+
+void QuorrinReceiverAudioProcessor::switchSyncToParameter()
+{
+    const bool on = isOn (syncParam);
+    if (on != sync.isEnabled())
+        sync.setEnabled (on);
+}
+
+void QuorrinReceiverAudioProcessor::reportLatency (int samples)
+{
+    // The delay line first: a block that sees the new figure must also apply it.
+    delayLine.requestDelaySamples (samples);
+    setLatencySamples (samples);
+}
+
+bool QuorrinReceiverAudioProcessor::isHostPlaying() const noexcept
+{
+    return transport.isPlaying (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
 }
 
 void QuorrinReceiverAudioProcessor::announceLookaheadLatency()
@@ -270,12 +298,11 @@ void QuorrinReceiverAudioProcessor::announceLookaheadLatency()
     const int ms = juce::jlimit (0, 1000, currentLookaheadMs());
     presence.setLookaheadMs (ms);
 
-    // While blocks arrive the host keeps the latency it has; the delay line changes only in
-    // prepareToPlay anyway.
-    if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
+    // While the host plays it keeps the latency it has, and the delay keeps its length.
+    if (isHostPlaying())
         return;
 
-    setLatencySamples (LookaheadChoices::announcedLatencyFor (ms, getSampleRate()));
+    reportLatency (LookaheadChoices::announcedLatencyFor (ms, getSampleRate(), preparedMaximumBlock.load()));
 }
 
 bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync() const
@@ -301,10 +328,7 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
 {
     ReceiverStateBlob::restore (apvts, data, sizeInBytes);
 
-    const bool on = isOn (syncParam);
-    if (on != sync.isEnabled())
-        sync.setEnabled (on);
-
+    switchSyncToParameter();
     announceLookaheadLatency();
     HostParameterEcho::announceAll (*this);
 }

@@ -6,7 +6,9 @@
 #include "LookaheadChoices.h"
 #include "LookaheadDelayLine.h"
 #include "LookaheadPresence.h"
+#include "MessageThreadHandover.h"
 #include "ParametersSyncManager.h"
+#include "PlayHeadFollower.h"
 #include "SharedAudioBusManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,14 +19,18 @@
 /** The audio engine of Receiver II: delays the music by the lookahead, reads the Sends'
     peaks on its bus column, and ducks and carves the music along the shaped envelope.
 
-    Threads: the constructor, destructor, state calls, timer and asynchronous update run on
+    The delay applied always equals the latency last reported: every report also asks the
+    delay line for that length, which it takes at the next block boundary.
+
+    Threads: the constructor, destructor, state calls, timer and handed-over work run on
     the message thread; prepareToPlay on the host's preparing thread; processBlock and
     processBlockBypassed on the audio thread; parameterChanged on whichever thread changed
-    the parameter. The editor reads the atomics and parameters below without a lock.
+    the parameter, where it neither locks, allocates nor calls the system: what needs the
+    message thread is handed over. The editor reads the atomics and parameters below without
+    a lock.
 */
 class QuorrinReceiverAudioProcessor : public juce::AudioProcessor,
                                       public juce::AudioProcessorValueTreeState::Listener,
-                                      private juce::AsyncUpdater,
                                       private juce::Timer
 {
 public:
@@ -69,9 +75,13 @@ public:
     /** [any thread] Reacts to the eleven listened parameters. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** [message thread] Publishes the current lookahead to the presence entry and, unless a
-        block ran in the last 250 ms, to the host as latency. */
+    /** [message thread] Publishes the current lookahead to the presence entry and, unless the
+        host plays, to the host as latency and to the delay line. */
     void announceLookaheadLatency();
+
+    /** [any thread] Whether the host plays: its play head's word, or a block in the last
+        250 ms where it gives none. */
+    bool isHostPlaying() const noexcept;
 
     /** [message thread] False when a Send that ran with this Receiver has a smaller lookahead. */
     bool areLookaheadSendsInSync() const;
@@ -110,12 +120,19 @@ public:
 
     /** [message thread] The 1000 ms presence upkeep; public so tests can tick it. */
     void runTimerTick() { timerCallback(); }
-    /** [message thread] The asynchronous lookahead announcement; public so tests can run it. */
-    void runPendingLookaheadUpdate() { handleUpdateNowIfNeeded(); }
+    /** [message thread] Work handed over from the audio thread (lookahead announcement,
+        sync switch) that the next handover tick would run; public so tests can run it. */
+    void runPendingLookaheadUpdate() { handover.runPending(); }
+
+    /** [message thread] Bits of the work handed to the message thread. */
+    static constexpr std::uint32_t kAnnounceLookahead = 1u << 0;
+    static constexpr std::uint32_t kSwitchSync = 1u << 1;
 
 private:
-    void handleAsyncUpdate() override;
     void timerCallback() override;
+    void runHandedOver (std::uint32_t bits);
+    void switchSyncToParameter();
+    void reportLatency (int samples);
 
     DuckingProcessor::Settings readSoundSettings() const noexcept;
     void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
@@ -132,6 +149,9 @@ private:
     BusAssignmentManager numbering {kAssignmentObjectName};
     ParametersSyncManager sync {apvts, ParametersSyncManager::receiverII()};
     BusColumnReader columnReader;
+    PlayHeadFollower transport;
+    // Last: it goes first, so no handed-over work runs while the rest is torn down.
+    MessageThreadHandover handover {[this] (std::uint32_t bits) { runHandedOver (bits); }};
 
     juce::RangedAudioParameter* attackParam = nullptr;
     juce::RangedAudioParameter* releaseParam = nullptr;
@@ -147,6 +167,7 @@ private:
     juce::RangedAudioParameter* carveWidthParam = nullptr;
 
     int lookaheadSamples = 0;
+    std::atomic<int> preparedMaximumBlock {0};
     MailboxReadReport lastReport;
     float heldVoiceLevel = 0.0f;
     double meterSampleRate = 0.0;

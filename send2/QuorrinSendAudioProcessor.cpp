@@ -7,7 +7,6 @@
 #include "SendStateBlob.h"
 
 #include "MillisecondCounter.h"
-#include "TimelinePosition.h"
 
 #include <cmath>
 
@@ -60,7 +59,7 @@ QuorrinSendAudioProcessor::QuorrinSendAudioProcessor ()
     apvts.addParameterListener (SendParameters::bus, this);
 
     lookaheadMs.store (0);
-    setLatencySamples (0);
+    reportLatency (0);
 
     presence.setup (bus.getPresenceTable (), LookaheadPresence::kSend, 0);
     startTimer (kTimerPeriodMs);
@@ -115,9 +114,12 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
         bus.resetAllReaderBaselines ();
     }
 
+    // Room for the longest lookahead, so a later adoption changes the delay without allocating.
     const int L = delaySamplesFor (lookaheadMs.load (), sampleRate);
-    delayLine.prepare (L);
-    setLatencySamples (L);
+    delayLine.prepare (delaySamplesFor (kMaxLookaheadMs, sampleRate), L,
+                       LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
+    reportLatency (L);
+    transport.reset ();
 
     inputMeter.prepare (sampleRate);
     inputLevel.exchange (0.0f);
@@ -169,15 +171,15 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     const int n = buffer.getNumSamples ();
     const bool preProcess = preProcessParam->get ();
     const auto strip = readStripSettings ();
+    const double sampleRate = getSampleRate ();
+    const auto position = transport.nextBlock (getPlayHead (), sampleRate, n);
 
     if (preProcess)
         channelStrip.run (buffer, strip);
 
     if (bus.isAttached ())
     {
-        const double sampleRate = getSampleRate ();
         bus.storeSampleRateIfChanged (sampleRate);
-        const auto position = TimelinePosition::fromPlayHead (getPlayHead (), sampleRate);
         const int row = busParam->getIndex ();
         const auto peaks =
             SendGate::apply (SendGate::measure (buffer), gateParam->get (), sendBypassParam->get ());
@@ -202,6 +204,7 @@ void QuorrinSendAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
 {
     stampBlock ();
     clearUnusedOutputs (buffer);
+    transport.nextBlock (getPlayHead (), getSampleRate (), buffer.getNumSamples ());
     // Keeps the latency the host compensates true while bypassed.
     delayLine.process (buffer, getTotalNumInputChannels ());
     inputLevel.exchange (0.0f);
@@ -218,8 +221,8 @@ void QuorrinSendAudioProcessor::timerCallback ()
 {
     presence.upkeep ();
 
-    // Never while blocks keep arriving.
-    if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
+    // Never while the host plays.
+    if (isHostPlaying ())
         return;
 
     const auto runStart = presence.runStartMs.load (std::memory_order_relaxed);
@@ -244,7 +247,19 @@ void QuorrinSendAudioProcessor::adoptLookaheadMs (int ms, const juce::String&)
     apvts.state.setProperty (kLookaheadProperty, ms, nullptr);
 
     const double rate = getSampleRate () > 0.0 ? getSampleRate () : kFallbackSampleRate;
-    setLatencySamples ((int) std::llround (ms * 0.001 * rate));
+    reportLatency (delaySamplesFor (ms, rate));
+}
+
+void QuorrinSendAudioProcessor::reportLatency (int samples)
+{
+    // The delay line first: a block that sees the new figure must also apply it.
+    delayLine.requestDelaySamples (samples);
+    setLatencySamples (samples);
+}
+
+bool QuorrinSendAudioProcessor::isHostPlaying () const noexcept
+{
+    return transport.isPlaying (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
 }
 
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -266,7 +281,7 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
                        ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))
                        : 0;
 
-    if (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)))
+    if (isHostPlaying ())
     {
         // Playing: the latency must not jump under the host; it follows at the next
         // adoption or preparation.

@@ -7,6 +7,7 @@
 #include "BusAssignmentManager.h"
 #include "LookaheadDelayLine.h"
 #include "LookaheadPresence.h"
+#include "PlayHeadFollower.h"
 #include "SharedAudioBusManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,6 +17,9 @@
 /** The Send II audio processor: publishes the gated peaks of its voice into the shared bus,
     runs the channel strip before or after measuring, delays its audio by the lookahead it
     adopts from the Receivers and saves its parameters with that lookahead.
+
+    The delay applied always equals the latency last reported: every report also asks the
+    delay line for that length, which it takes at the next block boundary.
 */
 class QuorrinSendAudioProcessor : public juce::AudioProcessor,
                                   private juce::AudioProcessorValueTreeState::Listener,
@@ -75,7 +79,7 @@ public:
     void timerCallback () override;
 
     /** [message thread] Takes ms (limited to 0..1000) as the lookahead: presence entry, state
-        property and reported latency change at once, the delay line at the next prepareToPlay.
+        property and reported latency change at once, the delay at the next block.
         reason only says who asked. */
     void adoptLookaheadMs (int ms, const juce::String& reason);
 
@@ -88,6 +92,10 @@ public:
     const LookaheadPresence& getPresence () const noexcept { return presence; }
     const BusAssignmentManager& getAssignment () const noexcept { return assignment; }
     int getDelaySamples () const noexcept { return delayLine.getDelaySamples (); }
+
+    /** [any thread] Whether the host plays: its play head's word, or a block in the last
+        250 ms where it gives none. */
+    bool isHostPlaying () const noexcept;
     float getCompressorGainReductionDb () const noexcept { return channelStrip.getGainReductionDb (); }
 
     juce::AudioProcessorValueTreeState apvts;
@@ -102,6 +110,7 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     void stampBlock () noexcept;
+    void reportLatency (int samples);
     void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     SendChannelStrip::Settings readStripSettings () const noexcept;
 
@@ -112,6 +121,7 @@ private:
     HeldPeakMeter inputMeter;
     GainReductionHistory grHistory;
     LookaheadPresence presence;
+    PlayHeadFollower transport;
 
     juce::AudioParameterChoice* busParam = nullptr;
     juce::AudioParameterFloat* gateParam = nullptr;

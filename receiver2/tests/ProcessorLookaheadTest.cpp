@@ -80,15 +80,18 @@ TEST (ReceiverLatency, LookaheadChangeWhileStoppedIsAnnouncedAtOnceAndWhilePlayi
     EXPECT_EQ (p.getLatencySamples(), 8820);
     EXPECT_EQ (p.getPresence().heldEntry()->lookaheadMs.load(), 500);
     EXPECT_EQ (p.getPresence().lookaheadMs.load(), 500);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820); // the delay line waits for prepareToPlay
+    r.block (64);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820) << "the delay keeps the latency the host has";
 
     // 249 ms after the last block still counts as playing; 250 ms does not.
-    TestClocks::advance (149 - 1);
+    TestClocks::advance (249 - 1); // the block moved the clock on by 1 ms
     p.announceLookaheadLatency();
     EXPECT_EQ (p.getLatencySamples(), 8820);
     TestClocks::advance (1);
     p.announceLookaheadLatency();
-    EXPECT_EQ (p.getLatencySamples(), 22050); // uncapped, though 240 x 64 would cap the delay line
+    EXPECT_EQ (p.getLatencySamples(), 15360) << "capped at 240 x 64, as the delay line is";
+    r.block (64);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 15360) << "the delay follows at the next block";
 
     prepare (p, 44100, 64);
     EXPECT_EQ (p.getLatencySamples(), 15360);

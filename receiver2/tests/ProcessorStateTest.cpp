@@ -199,7 +199,7 @@ TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
     EXPECT_EQ (valuesOf (*third.processor), valuesOf (p));
 }
 
-TEST (ReceiverState, RestoreWhilePlayingLeavesTheLatencyForTheNextPrepare)
+TEST (ReceiverState, RestoreWhilePlayingLeavesTheLatencyAndWhileStoppedTheDelayFollows)
 {
     Receiver r;
     auto& p = *r.processor;
@@ -219,7 +219,8 @@ TEST (ReceiverState, RestoreWhilePlayingLeavesTheLatencyForTheNextPrepare)
     TestClocks::advance (300);
     restore (p, block);
     EXPECT_EQ (p.getLatencySamples(), 8820);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 0) << "the delay line changes only in prepareToPlay";
+    r.block (512);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820) << "the delay follows at the next block";
 }
 
 TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)

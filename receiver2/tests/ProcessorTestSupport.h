@@ -26,7 +26,7 @@ void useOwnSharedObjects();
 juce::String ownSharedObjectPrefix();
 void unlinkOwnSharedObjects();
 
-/** A play head at a position the test sets; no position when unknown. */
+/** A rolling host's play head at a position the test sets; no position when unknown. */
 class TestPlayHead : public juce::AudioPlayHead
 {
 public:

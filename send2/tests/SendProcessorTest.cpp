@@ -245,8 +245,9 @@ TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePos
         position += 512;
     }
 
-    // No play head position: the record says so.
+    // No play head position since the last prepare: the record says so.
     head.hasPosition = false;
+    prepare (p, 48000.0, 512);
     auto b = constant (64, 0.5f, 0.5f);
     run (p, b);
     EXPECT_EQ (newest (p, 8).position.load (), quorrin::kUnknownPosition);

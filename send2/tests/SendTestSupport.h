@@ -73,7 +73,7 @@ public:
     static inline std::atomic<std::uint32_t> counter{0};
 };
 
-/** A play head at a fixed position in samples (or none). */
+/** A rolling host's play head at a fixed position in samples (or none). */
 class FixedPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -83,6 +83,7 @@ public:
             return {};
         PositionInfo info;
         info.setTimeInSamples (position);
+        info.setIsPlaying (true);
         return info;
     }
 

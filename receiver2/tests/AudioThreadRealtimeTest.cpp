@@ -1,0 +1,65 @@
+// Host automation on the audio thread: every parameter changes between blocks, and that
+// thread locks nothing beyond the framework's own notification, allocates nothing and makes
+// no system call; the work that needs the message thread reaches it afterwards.
+
+#include "AudioThreadAutomation.h"
+#include "LookaheadChoices.h"
+#include "ProcessorTestSupport.h"
+#include "RealtimeCallCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <unistd.h>
+
+using namespace receiver2_test;
+
+TEST (AudioThreadRealtime, CountingCatchesALockAndASystemCall)
+{
+    RealtimeCallCounter calls;
+    std::mutex m;
+    m.lock ();
+    m.unlock ();
+    EXPECT_EQ (::write (-1, "", 0), -1);
+    EXPECT_EQ (calls.locks (), 1);
+    EXPECT_EQ (calls.systemCalls (), 1);
+}
+
+TEST (AudioThreadRealtime, AutomatingEveryReceiverParameterLocksAllocatesAndCallsNothing)
+{
+    Receiver r;
+    auto& p = *r.processor;
+    setReal (p, "sync_enabled", 1); // on the message thread: sync listeners publish from now on
+    prepare (p, 48000, 512);
+    for (int b = 0; b < 4; ++b)
+        r.block (512);
+
+    SharedAudioBusManager send;
+    const auto counts = AudioThreadAutomation::run (p, *p.apvts.getParameter ("meter_source"), 40, 512,
+                                                    [&] (juce::AudioBuffer<float>& buffer, int b)
+                                                    {
+                                                        send.publish (r.playHead.position, 512,
+                                                                      b % 4 < 2 ? 0.5f : 0.0f, 0.1f, b % 4);
+                                                        if (b % 7 == 6)
+                                                            p.processBlockBypassed (buffer, r.midi);
+                                                        else
+                                                            p.processBlock (buffer, r.midi);
+                                                        r.playHead.position += 512;
+                                                        TestClocks::advance (11);
+                                                    });
+
+    EXPECT_GE (counts.changes, 40 * 12);
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.locksInBlocks, 0);
+    EXPECT_EQ (counts.systemCalls, 0);
+    EXPECT_EQ (counts.extraLocksInChanges, 0) << "first seen in " << counts.firstParameterWithExtraLocks;
+    EXPECT_LE (counts.frameworkLocksPerChange, 2);
+
+    // The handed-over work follows on the message thread.
+    TestClocks::advance (300);
+    p.runPendingLookaheadUpdate ();
+    EXPECT_EQ (p.getSync ().isEnabled (), getReal (p, "sync_enabled") >= 0.5f);
+    const int ms = LookaheadChoices::msForIndex ((int) getReal (p, "lookahead"));
+    EXPECT_EQ (p.getPresence ().lookaheadMs.load (), ms);
+    EXPECT_EQ (p.getLatencySamples (), (int) LookaheadChoices::samplesFor (ms, 48000));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+/** Follows the host's transport from block to block: the timeline position of each block's
+    first sample, and whether the host says it plays.
+
+    Some hosts give a position with every block; others (LV2 hosts such as jalv) send one only
+    when the transport changes, and the play head has nothing in the blocks between. After a
+    position with the transport rolling, those blocks are counted on from it, sample by
+    sample; after one with the transport stopped, they have no position, as in a host that
+    never gave one. Sends stamp the position into every record and Receivers
+    compare theirs with it, so both follow the host the same way.
+
+    [audio thread] nextBlock; [prepare thread] reset; [any thread] transport, isPlaying.
+*/
+class PlayHeadFollower
+{
+public:
+    enum class Transport
+    {
+        unknown, // the host has said nothing about its transport
+        playing,
+        stopped
+    };
+
+    /** The position of this block's first sample, or quorrin::kUnknownPosition. */
+    std::int64_t nextBlock (juce::AudioPlayHead* playHead, double sampleRate, int numSamples) noexcept;
+
+    /** Forgets everything the host said. */
+    void reset () noexcept;
+
+    /** What the host last said about its transport. */
+    Transport transport () const noexcept { return (Transport) state.load (std::memory_order_relaxed); }
+
+    /** Whether the host plays: the play head's word where it gave one, otherwise whether a
+        block ran in the last 250 ms (blockIsRecent). A host that says it is stopped may
+        keep calling blocks. */
+    bool isPlaying (bool blockIsRecent) const noexcept
+    {
+        return blockIsRecent && transport () != Transport::stopped;
+    }
+
+private:
+    bool following = false;
+    bool rolling = false;
+    std::int64_t nextPosition = 0;
+    std::atomic<int> state{(int) Transport::unknown};
+};

@@ -97,6 +97,37 @@ int impulseDelay (HostedPlugin& plugin, int lengthSamples, std::int64_t& positio
     return found;
 }
 
+/** A restored copy of a plug-in, kept across choices: a fresh instance the first time. */
+struct Restored
+{
+    std::unique_ptr<HostedPlugin> plugin;
+    std::int64_t position = 0;
+};
+
+/** With the plug-in reporting `expected`: an impulse shows that delay now, after a new
+    prepare, and in a copy that gets its saved state. */
+void expectDelayNowAfterPrepareAndRestored (HostedPlugin& plugin, std::int64_t& position, int expected,
+                                            const juce::File& bundle, const Config& c, Restored& restored)
+{
+    EXPECT_EQ (impulseDelay (plugin, expected + 1000, position), expected) << "without a new prepare";
+
+    plugin.prepare (c.rate, c.maxBlock);
+    ASSERT_TRUE (runUntilLatency (plugin, expected, position)) << "latency " << plugin.latencySamples ();
+    EXPECT_EQ (impulseDelay (plugin, expected + 1000, position), expected) << "after a new prepare";
+
+    // A project reopened: its state restored into an instance that has not played it.
+    juce::MemoryBlock state;
+    plugin.instance ().getStateInformation (state);
+    if (restored.plugin == nullptr)
+        restored.plugin = load (bundle, c);
+    ASSERT_TRUE (restored.plugin);
+    restored.plugin->instance ().setStateInformation (state.getData (), (int) state.getSize ());
+    ASSERT_TRUE (runUntilLatency (*restored.plugin, expected, restored.position))
+        << "latency " << restored.plugin->latencySamples ();
+    EXPECT_EQ (impulseDelay (*restored.plugin, expected + 1000, restored.position), expected)
+        << "after a restore";
+}
+
 /** Chooses the k-th lookahead above OFF by its normalised value, which both formats map the
     same way. */
 void setLookahead (HostedPlugin& receiver, int k)
@@ -118,8 +149,7 @@ TEST_P (ImpulseLatency, ReceiverDelaysByWhatItReports)
     ASSERT_TRUE (runUntilLatency (*receiver, 0, position));
     EXPECT_EQ (impulseDelay (*receiver, 1000, position), 0) << "OFF";
 
-    std::unique_ptr<HostedPlugin> restored;
-    std::int64_t restoredPosition = 0;
+    Restored restored;
     for (int k = 0; k < 5; ++k)
     {
         const int expected = receiverLatency (kChoiceMs[k], c);
@@ -128,24 +158,7 @@ TEST_P (ImpulseLatency, ReceiverDelaysByWhatItReports)
         setLookahead (*receiver, k);
         ASSERT_TRUE (runUntilLatency (*receiver, expected, position))
             << "latency " << receiver->latencySamples ();
-        EXPECT_EQ (impulseDelay (*receiver, expected + 1000, position), expected) << "without a new prepare";
-
-        receiver->prepare (c.rate, c.maxBlock);
-        ASSERT_TRUE (runUntilLatency (*receiver, expected, position))
-            << "latency " << receiver->latencySamples ();
-        EXPECT_EQ (impulseDelay (*receiver, expected + 1000, position), expected) << "after a new prepare";
-
-        // A project reopened: a fresh instance (the first time) gets the saved state.
-        juce::MemoryBlock state;
-        receiver->instance ().getStateInformation (state);
-        if (restored == nullptr)
-            restored = load (bundle, c);
-        ASSERT_TRUE (restored);
-        restored->instance ().setStateInformation (state.getData (), (int) state.getSize ());
-        ASSERT_TRUE (runUntilLatency (*restored, expected, restoredPosition))
-            << "latency " << restored->latencySamples ();
-        EXPECT_EQ (impulseDelay (*restored, expected + 1000, restoredPosition), expected)
-            << "after a restore";
+        expectDelayNowAfterPrepareAndRestored (*receiver, position, expected, bundle, c, restored);
     }
 }
 
@@ -178,8 +191,7 @@ TEST_P (ImpulseLatency, SendDelaysByTheLookaheadItAdopts)
     send->playHead ().setPlaying (false);
     receiver->playHead ().setPlaying (false);
 
-    std::unique_ptr<HostedPlugin> restored;
-    std::int64_t restoredPosition = 0;
+    Restored restored;
     for (int k = 0; k < 5; ++k)
     {
         const int expected = sendLatency (kChoiceMs[k], c);
@@ -200,23 +212,7 @@ TEST_P (ImpulseLatency, SendDelaysByTheLookaheadItAdopts)
                          },
                          3000) >= 0)
             << "Send latency " << send->latencySamples ();
-        EXPECT_EQ (impulseDelay (*send, expected + 1000, sendPosition), expected) << "without a new prepare";
-
-        send->prepare (c.rate, c.maxBlock);
-        ASSERT_TRUE (runUntilLatency (*send, expected, sendPosition))
-            << "latency " << send->latencySamples ();
-        EXPECT_EQ (impulseDelay (*send, expected + 1000, sendPosition), expected) << "after a new prepare";
-
-        juce::MemoryBlock state;
-        send->instance ().getStateInformation (state);
-        if (restored == nullptr)
-            restored = load (sendBundle, c);
-        ASSERT_TRUE (restored);
-        restored->instance ().setStateInformation (state.getData (), (int) state.getSize ());
-        ASSERT_TRUE (runUntilLatency (*restored, expected, restoredPosition))
-            << "latency " << restored->latencySamples ();
-        EXPECT_EQ (impulseDelay (*restored, expected + 1000, restoredPosition), expected)
-            << "after a restore";
+        expectDelayNowAfterPrepareAndRestored (*send, sendPosition, expected, sendBundle, c, restored);
     }
 }
 

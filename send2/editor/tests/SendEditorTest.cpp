@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -76,6 +78,36 @@ TEST_F (SendEditorTest, StacksEveryControlInItsFixedRectangle)
     EXPECT_EQ (editor.getPresetBox ().getText (), "");
     EXPECT_EQ (editor.getPresetBox ().getTextWhenNothingSelected (), "MENU");
     EXPECT_FALSE (editor.isResizable ());
+
+    // The manual link opens one page of the maker's site and nothing else.
+    EXPECT_TRUE (editor.getManualLabel ().onClick != nullptr);
+    const auto manual = QuorrinSendProcessorEditor::manualURL ();
+    EXPECT_TRUE (manual.toString (false).startsWith ("https://")) << manual.toString (false);
+    EXPECT_EQ (manual.getSubPath (), "manual-plus");
+}
+
+TEST_F (SendEditorTest, OpeningAndDrawingLooksUpOnlyTheFramesOnScreen)
+{
+    ui_test::FakeArtwork::reset ();
+    send2_test::EditorFixture another (ui_test::FakeArtwork::resources ());
+    juce::Image canvas (juce::Image::ARGB, 800, 600, true);
+    juce::Graphics g (canvas);
+    another.editor->paintEntireComponent (g, false);
+
+    auto distinct = [] (const std::string& prefix)
+    {
+        std::set<std::string> names;
+        for (const auto& name : ui_test::FakeArtwork::lookups ())
+            if (name.rfind (prefix, 0) == 0)
+                names.insert (name);
+        return names.size ();
+    };
+    // At most one frame per control that shows one: no strip is decoded whole.
+    EXPECT_EQ (distinct ("mediumKnob_"), 2u);
+    EXPECT_LE (distinct ("smallKnob_"), 8u);
+    EXPECT_EQ (distinct ("GATE_knob_"), 1u);
+    EXPECT_EQ (distinct ("GATE_0"), 1u);
+    EXPECT_EQ (distinct ("vu_"), 1u);
 }
 
 TEST_F (SendEditorTest, GateHandleIsDrawnOverTheInputMeterAtTheLevelTheMeterShows)
@@ -178,9 +210,12 @@ TEST_F (SendEditorTest, TickDoesNothingWhileTheEditorIsNotOnScreenAndStopsWithTh
     EXPECT_EQ (editor.getGainReductionMeter ().getCurrentFrame (), VUMeter::kRestFrame);
     EXPECT_EQ (editor.getInputMeter ().getCurrentFrame (), 0);
 
-    // A tick due when the editor goes must not run.
+    // A tick due when the editor goes must not run: later ticks of another drive pass by.
     fixture.editor.reset ();
-    ui_test::dispatchPendingMessages ();
+    int witnessTicks = 0;
+    MainQueueMeterDrive witness;
+    witness.start (1000.0, [&witnessTicks] { ++witnessTicks; });
+    EXPECT_TRUE (ui_test::pumpUntil ([&] { return witnessTicks >= 3; }));
 }
 
 TEST_F (SendEditorTest, ControlsReturnToTheirDefaultsAndShowTheParametersTexts)
@@ -229,7 +264,7 @@ TEST_F (SendEditorTest, CompressorToggleSwitchesTheCompressorParameter)
     auto& button = fixture.editor->getCompButton ();
     EXPECT_FALSE (button.getToggleState ());
     button.triggerClick ();
-    ui_test::dispatchPendingMessages ();
+    ASSERT_TRUE (ui_test::pumpUntil ([&] { return button.getToggleState (); }));
     EXPECT_EQ (fixture.plain (SendParameters::compEnabled), 1.0f);
 
     fixture.setPlain (SendParameters::compEnabled, 0.0f);

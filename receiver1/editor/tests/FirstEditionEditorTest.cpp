@@ -1,34 +1,17 @@
+#include "EditorPicture.h"
+#include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using receiver1::CustomLookAndFeel;
 using receiver1::QuorrinReceiverProcessorEditor;
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 5000)
-{
-    const auto start = juce::Time::getMillisecondCounter ();
-    while (!condition ())
-    {
-        if (juce::Time::getMillisecondCounter () - start > static_cast<juce::uint32> (timeoutMs))
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::yield ();
-    }
-    return true;
-}
+using ui_test::pumpUntil;
 
 struct FirstEditionEditor
 {
@@ -212,14 +195,6 @@ TEST (FirstEditionEditorPicture, DrawsTheBackgroundAndEveryControl)
     ASSERT_TRUE (background.isValid ());
     EXPECT_EQ (picture.getPixelAt (500, 20), background.getPixelAt (500, 20));
 
-    auto changedShare = [&] (juce::Rectangle<int> area)
-    {
-        int changed = 0;
-        for (int y = area.getY (); y < area.getBottom (); ++y)
-            for (int x = area.getX (); x < area.getRight (); ++x)
-                changed += picture.getPixelAt (x, y) != background.getPixelAt (x, y) ? 1 : 0;
-        return static_cast<double> (changed) / static_cast<double> (area.getWidth () * area.getHeight ());
-    };
     const std::pair<const char*, juce::Rectangle<int>> areas[] = {
         {"attack knob", {160, 208, 127, 111}}, {"release knob", {160, 376, 127, 111}},
         {"amount knob", {373, 223, 254, 238}}, {"threshold", {40, 208, 80, 255}},
@@ -227,17 +202,8 @@ TEST (FirstEditionEditorPicture, DrawsTheBackgroundAndEveryControl)
         {"bypass", {808, 464, 50, 46}},        {"sync", {808, 135, 50, 46}},
         {"save", {559, 145, 50, 23}}};
     for (const auto& [what, area] : areas)
-        EXPECT_GT (changedShare (area), 0.2) << what;
+        EXPECT_GT (ui_test::changedShare (picture, background, area), 0.2) << what;
 
-    const auto dir = juce::File (QUORRIN_EDITOR_PICTURE_DIR);
-    dir.createDirectory ();
-    auto writePng = [&picture] (const juce::File& file)
-    {
-        file.deleteFile ();
-        juce::FileOutputStream out (file);
-        return out.openedOk () && juce::PNGImageFormat ().writeImageToStream (picture, out);
-    };
-    EXPECT_TRUE (writePng (dir.getChildFile ("receiver1-editor.png")));
-    if (const char* extra = std::getenv ("QUORRIN_PICTURE_OUT"))
-        EXPECT_TRUE (writePng (juce::File (juce::String::fromUTF8 (extra))));
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver1-editor.png")));
 }

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "ReceiverStateBlob.h"
 #include "SharedAudioBusManager.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,33 @@ TEST (FirstEditionAudio, ReadoutIsZeroForSilentMusicAndWhileBypassed)
     send.bus.publish (r.playHead.position, 512, 1.0f, 1.0f, 0);
     r.block (512, 0.5f);
     EXPECT_EQ (p.getGainReductionDb (), 0.0f);
+}
+
+TEST (FirstEditionState, NonFiniteOrOutOfRangeValuesNeverReachAParameter)
+{
+    Receiver r (ReceiverEdition::receiverI());
+    auto& p = *r.processor;
+    juce::XmlElement state ("Parameters");
+    const std::pair<const char*, const char*> values[] = {
+        {"attack", "nan"},   {"amount", "1e9"},     {"threshold", "-inf"},
+        {"release", "300"},  {"lookahead", "77"},   {"eq_carve", "1"},
+    };
+    for (const auto& [id, value] : values)
+    {
+        auto* param = state.createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", value);
+    }
+    juce::MemoryBlock blob;
+    ReceiverStateBlob::write (state, blob);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    for (auto* param : p.getParameters())
+        EXPECT_TRUE (std::isfinite (param->getValue())) << param->getName (100);
+    EXPECT_EQ (getReal (p, "attack"), 70.0f);
+    EXPECT_EQ (getReal (p, "threshold"), -35.0f);
+    EXPECT_EQ (getReal (p, "amount"), 40.0f);
+    EXPECT_EQ (getReal (p, "release"), 300.0f);
+    EXPECT_EQ (getReal (p, "lookahead"), 5.0f);
+    EXPECT_EQ (p.getParameters().size(), 8) << "a foreign parameter adds nothing";
 }

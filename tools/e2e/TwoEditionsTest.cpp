@@ -5,6 +5,7 @@
 #include "DemoScene.h"
 #include "DuckingAnalysis.h"
 #include "E2eBundles.h"
+#include "HostProcess.h"
 #include "MessagePump.h"
 #include "WavFiles.h"
 
@@ -226,45 +227,6 @@ TEST (TwoEditions, EachSavedStateReturnsToItsOwnEditionOnly)
     EXPECT_EQ (secondAgain->parameterNormalised ("EQ Carve"), 1.0f);
 }
 
-namespace
-{
-/** A test host program run alongside; its output lines are the handshake. */
-struct HostProgram
-{
-    explicit HostProgram (juce::StringArray arguments)
-    {
-        arguments.insert (0, E2eBundles::testHost ().getFullPathName ());
-        started = process.start (arguments);
-    }
-    ~HostProgram ()
-    {
-        if (process.isRunning ())
-            process.kill ();
-    }
-    bool waitForLine (const juce::String& word)
-    {
-        juce::String line;
-        char c = 0;
-        while (process.readProcessOutput (&c, 1) == 1)
-        {
-            if (c != '\n')
-            {
-                line += c;
-                continue;
-            }
-            transcript << line << "\n";
-            if (line.startsWith (word))
-                return true;
-            line.clear ();
-        }
-        return false;
-    }
-    juce::ChildProcess process;
-    juce::String transcript;
-    bool started = false;
-};
-} // namespace
-
 TEST (TwoEditions, InTwoProcessesBothDuckAndFirstEditionSyncStaysWithItsOwnEdition)
 {
     const auto scene = DemoScene::standard ();
@@ -288,9 +250,9 @@ TEST (TwoEditions, InTwoProcessesBothDuckAndFirstEditionSyncStaysWithItsOwnEditi
     receiverArgs.addArray (common);
     auto sendArgs = juce::StringArray{"send", "--bundle", E2eBundles::sendVst3 ().getFullPathName ()};
     sendArgs.addArray (common);
-    HostProgram otherFirst (receiverArgs);
+    HostProcess otherFirst (receiverArgs);
     ASSERT_TRUE (otherFirst.started && otherFirst.waitForLine ("ready")) << otherFirst.transcript;
-    HostProgram sendProgram (sendArgs);
+    HostProcess sendProgram (sendArgs);
     ASSERT_TRUE (sendProgram.started && sendProgram.waitForLine ("ready")) << sendProgram.transcript;
 
     // This process: a first-edition Receiver and a Receiver II, both with sync on.

@@ -1,4 +1,5 @@
 #include "ReceiverSelectorComponent.h"
+#include "BareAudioProcessor.h"
 #include "FakeArtwork.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +11,10 @@ using ui_test::pumpUntil;
 
 namespace
 {
-class ChoiceProcessor : public juce::AudioProcessor
+class ChoiceProcessor : public BareAudioProcessor
 {
 public:
-    ChoiceProcessor ()
-        : apvts (*this, nullptr, "STATE", makeLayout ())
-    {
-    }
-
-    const juce::String getName () const override { return "selector"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources () override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds () const override { return 0.0; }
-    bool acceptsMidi () const override { return false; }
-    bool producesMidi () const override { return false; }
-    juce::AudioProcessorEditor* createEditor () override { return nullptr; }
-    bool hasEditor () const override { return false; }
-    int getNumPrograms () override { return 1; }
-    int getCurrentProgram () override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    ChoiceProcessor () : apvts (*this, nullptr, "STATE", makeLayout ()) {}
 
     juce::RangedAudioParameter& parameter (const char* id) { return *apvts.getParameter (id); }
 

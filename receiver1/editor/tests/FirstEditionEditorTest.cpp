@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using receiver1::CustomLookAndFeel;
 using receiver1::QuorrinReceiverProcessorEditor;
 
@@ -206,4 +209,49 @@ TEST (FirstEditionEditorPicture, DrawsTheBackgroundAndEveryControl)
 
     EXPECT_TRUE (ui_test::writeEditorPicture (
         picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver1-editor.png")));
+}
+
+TEST (FirstEditionEditor, OpensAndClosesWhileAudioRunsAndTheHostAutomatesTheReceiver)
+{
+    receiver2_test::Receiver receiver{ReceiverEdition::receiverI ()};
+    auto& processor = *receiver.processor;
+    receiver2_test::prepare (processor, 48000.0, 256);
+    auto* choice = processor.apvts.getParameter ("receiver");
+
+    // A host's audio thread: blocks, and automation of "receiver" when the test asks.
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> automateTo{-1};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load ())
+            {
+                buffer.clear ();
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+                if (const int index = automateTo.exchange (-1); index >= 0)
+                    choice->setValueNotifyingHost (static_cast<float> (index) / 3.0f);
+            }
+        });
+
+    for (int round = 0; round < 6; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded ());
+        auto* firstEditor = dynamic_cast<QuorrinReceiverProcessorEditor*> (editor.get ());
+        ASSERT_NE (firstEditor, nullptr);
+        const int atOpen = blocks.load ();
+        ASSERT_TRUE (pumpUntil ([&] { return blocks.load () > atOpen + 120; }));
+        // Automation from the audio thread lights its button on the message thread.
+        const int index = (round + 1) % 4;
+        automateTo.store (index);
+        ASSERT_TRUE (pumpUntil ([&] { return automateTo.load () < 0; }));
+        ASSERT_TRUE (
+            pumpUntil ([&] { return firstEditor->getSelector ().button (index).getToggleState (); }));
+        processor.editorBeingDeleted (editor.get ());
+    }
+    stop.store (true);
+    audio.join ();
 }

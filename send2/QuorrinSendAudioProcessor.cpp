@@ -287,7 +287,10 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
                        ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))
                        : 0;
 
-    if (isHostPlaying ())
+    // Hosts that keep calling blocks while stopped would otherwise load a session's
+    // lookahead without its latency.
+    if (transport.isPlayingWhenRestoring (
+            MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))))
     {
         // Playing: the latency must not jump under the host; it follows at the next
         // adoption or preparation.

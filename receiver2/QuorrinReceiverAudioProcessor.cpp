@@ -337,6 +337,7 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
     // keep calling blocks while stopped would otherwise load it without its latency.
     announceLookahead (
         transport.isPlayingWhenRestoring (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))));
+    HostParameterEcho::settleRestoredValues (*this);
     HostParameterEcho::announceAll (*this);
 }
 

@@ -281,6 +281,7 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
             SavedStateGuard::removeNonFiniteValues (*xml);
             apvts.replaceState (juce::ValueTree::fromXml (*xml));
         }
+    HostParameterEcho::settleRestoredValues (*this);
     HostParameterEcho::announceAll (*this);
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)

@@ -18,6 +18,7 @@ void LookaheadDelayLine::prepare (int maxDelaySamples, int delaySamples, int cro
     previousDelay = delay;
     fadeLength = std::max (1, crossfadeSamples);
     fadePosition = fadeLength;
+    hasRun = false;
 }
 
 int LookaheadDelayLine::crossfadeSamplesFor (double sampleRate) noexcept
@@ -46,7 +47,9 @@ void LookaheadDelayLine::switchIfRequested () noexcept
 
     previousDelay = now;
     currentDelay.store (wanted, std::memory_order_relaxed);
-    fadePosition = 0;
+    // Before the first block there is nothing to fade from: the host has only just started
+    // (a state restored after preparing), and fading would let its first audio out early.
+    fadePosition = hasRun ? 0 : fadeLength;
 }
 
 void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
@@ -92,6 +95,7 @@ void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChann
         }
     }
 
+    hasRun = true;
     // The channels share one position and one crossfade.
     writePos = (int) (((std::int64_t) writePos + n) % ringLength);
     fadePosition = (int) std::min<std::int64_t> (fadeLength, (std::int64_t) fadePosition + n);

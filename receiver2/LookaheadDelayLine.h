@@ -10,8 +10,9 @@
     The delay may change on the audio thread at any block boundary, so that the delay applied
     always follows the latency the host was last told, also in hosts that do not prepare
     again after a latency change. A change crossfades from the old read position to the new
-    one over a few milliseconds, so the jump in time is not heard as a click; while a
-    crossfade runs, a newer request waits for the next block boundary after it.
+    one over a few milliseconds, so the jump in time is not heard as a click (before the first
+    block after prepare it switches at once); while a crossfade runs, a newer request waits
+    for the next block boundary after it.
 
     prepare, release [prepare thread, allocate]; requestDelaySamples [any thread];
     process [audio thread]; getters [any thread].
@@ -58,4 +59,5 @@ private:
     int previousDelay = 0;
     int fadeLength = 1;
     int fadePosition = 1; // == fadeLength: no crossfade running
+    bool hasRun = false;  // a block has passed since prepare
 };

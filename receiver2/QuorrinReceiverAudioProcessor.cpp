@@ -150,7 +150,6 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     // Room for every lookahead, so a later announcement changes the delay without allocating.
     delayLine.prepare (longest, length, LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
     preparedMaximumBlock.store (std::max (1, maximumExpectedSamplesPerBlock));
-    lookaheadSamples = length;
     presence.setLookaheadMs (ms);
     reportLatency (length);
     transport.reset();
@@ -208,7 +207,6 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     clearExtraOutputs (buffer);
     const std::int64_t position = transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
-    lookaheadSamples = delayLine.getDelaySamples();
 
     if (isOn (bypassParam))
     {
@@ -226,7 +224,7 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     const int n = buffer.getNumSamples();
     lastReport = MailboxReadReport {};
-    float level = columnReader.readColumn (bus, choiceIndex (receiverParam), position, n, lookaheadSamples,
+    float level = columnReader.readColumn (bus, choiceIndex (receiverParam), position, n, delayLine.getDelaySamples(),
                                            buffer.getNumChannels(), lastReport);
     // A record from another process may carry anything; only a real peak may drive the envelope.
     if (! std::isfinite (level) || level < 0.0f)
@@ -242,7 +240,6 @@ void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<floa
     clearExtraOutputs (buffer);
     transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
-    lookaheadSamples = delayLine.getDelaySamples();
     ducking.reset();
 }
 

@@ -115,7 +115,8 @@ public:
     const LookaheadDelayLine& getDelayLine() const noexcept { return delayLine; }
     const ParametersSyncManager& getSync() const noexcept { return sync; }
     const BusAssignmentManager& getNumbering() const noexcept { return numbering; }
-    int getLookaheadSamples() const noexcept { return lookaheadSamples; }
+    /** The delay applied now, which the bus reader's window also takes. */
+    int getLookaheadSamples() const noexcept { return delayLine.getDelaySamples(); }
     const MailboxReadReport& getLastReadReport() const noexcept { return lastReport; }
 
     /** [message thread] The 1000 ms presence upkeep; public so tests can tick it. */
@@ -166,7 +167,6 @@ private:
     juce::RangedAudioParameter* carveDepthParam = nullptr;
     juce::RangedAudioParameter* carveWidthParam = nullptr;
 
-    int lookaheadSamples = 0;
     std::atomic<int> preparedMaximumBlock {0};
     MailboxReadReport lastReport;
     float heldVoiceLevel = 0.0f;

@@ -6,17 +6,14 @@
 //   TickAndPaint  the same tick and the meters' repaint that it asks for
 //
 // At 60 ticks a second, a tick of t microseconds costs t x 0.006 percent of one core. The
-// tick cases sweep both meters once before measuring, so every frame is decoded already,
-// as in an editor that has been open a while.
+// tick cases sweep both meters once before measuring (EditorBenchSupport.h).
 // Presets go to a HOME of the benchmark's own.
 
+#include "EditorBenchSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
 #include "UsagePing.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sys/mman.h>
@@ -51,12 +48,6 @@ struct Session
     std::unique_ptr<QuorrinReceiverAudioProcessor> processor;
 };
 
-void draw (juce::Component& c, juce::Image& canvas)
-{
-    juce::Graphics g (canvas);
-    c.paintEntireComponent (g, false);
-}
-
 void BM_Open (benchmark::State& state)
 {
     Session s;
@@ -64,7 +55,7 @@ void BM_Open (benchmark::State& state)
     for (auto _ : state)
     {
         QuorrinReceiverProcessorEditor editor (*s.processor, receiver2Artwork ());
-        draw (editor, canvas);
+        ui_bench::draw (editor, canvas);
         benchmark::DoNotOptimize (canvas.getPixelAt (400, 300));
     }
 }
@@ -74,26 +65,23 @@ void runTicks (benchmark::State& state, bool paint)
     Session s;
     QuorrinReceiverProcessorEditor editor (*s.processor, receiver2Artwork ());
     juce::Image canvas (juce::Image::ARGB, 800, 600, true);
-    draw (editor, canvas);
+    ui_bench::draw (editor, canvas);
     auto& ducking = const_cast<DuckingProcessor&> (s.processor->getDucking ());
     juce::Image vuCanvas (juce::Image::ARGB, 201, 135, true);
     juce::Image levelCanvas (juce::Image::ARGB, 36, 200, true);
 
-    // Both meters sweep their whole scales, a new frame at every tick.
-    int step = 0;
-    for (auto _ : state)
-    {
-        step = (step + 1) % 128;
-        ducking.gainReductionDb.store (-22.0f * static_cast<float> (step) / 128.0f);
-        s.processor->sidechainLevel.store (
-            std::pow (10.0f, (static_cast<float> (step) / 128.0f - 1.0f) * 3.0f));
-        benchmark::DoNotOptimize (editor.runDisplayTick ());
-        if (paint)
-        {
-            draw (editor.getVUMeter (), vuCanvas);
-            draw (editor.getSidechainMeter (), levelCanvas);
-        }
-    }
+    ui_bench::measureTicks (state,
+                            [&] (ui_bench::MeterSweep sweep)
+                            {
+                                ducking.gainReductionDb.store (sweep.reductionDb);
+                                s.processor->sidechainLevel.store (sweep.level);
+                                benchmark::DoNotOptimize (editor.runDisplayTick ());
+                                if (paint)
+                                {
+                                    ui_bench::draw (editor.getVUMeter (), vuCanvas);
+                                    ui_bench::draw (editor.getSidechainMeter (), levelCanvas);
+                                }
+                            });
 }
 
 void BM_Tick (benchmark::State& state)

@@ -43,9 +43,18 @@ TEST (AudioThreadAllocation, ProcessingAllocatesNothingAfterPrepare)
             setReal (p, "bypass", 0);
         if (b == 160)
             r.playHead.known = false; // fallback reads
+        if (b == 170 || b == 185)
+        {
+            // The host stops but keeps calling blocks: a new lookahead is reported and the
+            // delay switches to it on the audio thread, through a crossfade.
+            r.playHead.known = true;
+            r.playHead.playing = false;
+            setReal (p, "lookahead", b == 170 ? 5 : 1);
+        }
         send.publish (r.playHead.position, n, b % 20 < 10 ? 0.5f : 0.0f, 0.1f, b % 4);
         r.block (n, 0.3f, b % 37 == 36); // now and then processBlockBypassed
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_GT (p.getDucking().getSmoothedValue(), 0.0f) << "the run did duck";
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 2400) << "the delay switched twice";
 }

@@ -49,11 +49,7 @@ TEST (AudioThreadRealtime, AutomatingEveryReceiverParameterLocksAllocatesAndCall
                                                     });
 
     EXPECT_GE (counts.changes, 40 * 12);
-    EXPECT_EQ (counts.allocations, 0);
-    EXPECT_EQ (counts.locksInBlocks, 0);
-    EXPECT_EQ (counts.systemCalls, 0);
-    EXPECT_EQ (counts.extraLocksInChanges, 0) << "first seen in " << counts.firstParameterWithExtraLocks;
-    EXPECT_LE (counts.frameworkLocksPerChange, 2);
+    EXPECT_TRUE (counts.realtimeSafe ()) << counts.summary ();
 
     // The handed-over work follows on the message thread.
     TestClocks::advance (300);

@@ -150,11 +150,28 @@ INSTANTIATE_TEST_SUITE_P (
                        SwitchRow{4800, 4800, 4799, 1, 4799, {16, 16}},       // a one-sample fade
                        SwitchRow{480, 10, 470, 100, 470, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}}));
 
+TEST (DelaySwitch, ARequestBeforeTheFirstBlockTakesEffectAtOnce)
+{
+    // A state restored between prepare and the first block: the host's first samples must
+    // not leave early through a fade.
+    LookaheadDelayLine line;
+    line.prepare (1000, 0, 100);
+    line.requestDelaySamples (300);
+    juce::AudioBuffer<float> block (1, 64);
+    block.clear ();
+    block.setSample (0, 0, 1.0f);
+    line.process (block, 1);
+    EXPECT_FALSE (line.isCrossfading ());
+    EXPECT_EQ (block.getSample (0, 0), 0.0f);
+    EXPECT_EQ (line.getDelaySamples (), 300);
+}
+
 TEST (DelaySwitch, ARequestDuringACrossfadeWaitsForTheBlockAfterIt)
 {
     LookaheadDelayLine line;
     line.prepare (1000, 0, 100);
     juce::AudioBuffer<float> block (2, 40);
+    line.process (block, 2);
     line.requestDelaySamples (500);
     line.process (block, 2);
     line.requestDelaySamples (800);

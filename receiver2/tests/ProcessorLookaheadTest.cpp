@@ -97,6 +97,40 @@ TEST (ReceiverLatency, LookaheadChangeWhileStoppedIsAnnouncedAtOnceAndWhilePlayi
     EXPECT_EQ (p.getLatencySamples(), 15360);
 }
 
+TEST (ReceiverLatency, AHostThatSaysItIsStoppedGetsTheNewLatencyWhileItKeepsCallingBlocks)
+{
+    Receiver r;
+    auto& p = *r.processor;
+    prepare (p, 48000, 512);
+    r.playHead.playing = false;
+    r.block (512);
+
+    setReal (p, "lookahead", 3);
+    p.runPendingLookaheadUpdate();
+    EXPECT_EQ (p.getLatencySamples(), 9600) << "blocks keep coming, but the host is stopped";
+    r.block (512);
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 9600);
+    EXPECT_EQ (p.getLookaheadSamples(), 9600) << "the reader's window follows the delay";
+
+    // Rolling: the latency stays, whatever the lookahead.
+    r.playHead.playing = true;
+    r.block (512);
+    setReal (p, "lookahead", 1);
+    p.runPendingLookaheadUpdate();
+    EXPECT_EQ (p.getLatencySamples(), 9600);
+    EXPECT_EQ (p.getPresence().lookaheadMs.load(), 50);
+
+    // A play head without a word on the transport: the age of the last block decides.
+    r.playHead.known = false;
+    r.block (512);
+    setReal (p, "lookahead", 2);
+    p.runPendingLookaheadUpdate();
+    EXPECT_EQ (p.getLatencySamples(), 9600);
+    TestClocks::advance (250);
+    p.announceLookaheadLatency();
+    EXPECT_EQ (p.getLatencySamples(), 4800);
+}
+
 TEST (ReceiverLatency, CounterWrapIsHandledAsAnUnsignedDifference)
 {
     Receiver r;

@@ -53,7 +53,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() co
     PositionInfo info;
     if (known)
         info.setTimeInSamples (position);
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing);
     return info;
 }
 

@@ -26,7 +26,8 @@ void useOwnSharedObjects();
 juce::String ownSharedObjectPrefix();
 void unlinkOwnSharedObjects();
 
-/** A rolling host's play head at a position the test sets; no position when unknown. */
+/** A host's play head at a position the test sets (no position when unknown), rolling
+    unless told. */
 class TestPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -34,6 +35,7 @@ public:
 
     std::int64_t position = 0;
     bool known = true;
+    bool playing = true;
 };
 
 /** Prepares as a host does: the rate and block size first, then prepareToPlay. */

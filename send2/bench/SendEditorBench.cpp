@@ -5,16 +5,14 @@
 //   Tick          one 60 Hz display tick with both meters moving to a new frame
 //   TickAndPaint  the same tick and the meters' repaint that it asks for
 //
-// percent_of_core is the cost of 60 ticks a second as a share of one core.
+// At 60 ticks a second, a tick of t microseconds costs t x 0.006 percent of one core.
 // Presets go to a Documents folder of the benchmark's own.
 
+#include "EditorBenchSupport.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "QuorrinSendProcessorEditor.h"
 #include "SendParameters.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -53,12 +51,6 @@ struct Session
     std::unique_ptr<QuorrinSendAudioProcessor> processor;
 };
 
-void draw (juce::Component& c, juce::Image& canvas)
-{
-    juce::Graphics g (canvas);
-    c.paintEntireComponent (g, false);
-}
-
 void BM_Open (benchmark::State& state)
 {
     Session s;
@@ -66,7 +58,7 @@ void BM_Open (benchmark::State& state)
     for (auto _ : state)
     {
         auto editor = s.openEditor ();
-        draw (*editor, canvas);
+        ui_bench::draw (*editor, canvas);
         benchmark::DoNotOptimize (canvas.getPixelAt (400, 300));
     }
 }
@@ -76,33 +68,22 @@ void runTicks (benchmark::State& state, bool paint)
     Session s;
     auto editor = s.openEditor ();
     juce::Image canvas (juce::Image::ARGB, 800, 600, true);
-    draw (*editor, canvas);
+    ui_bench::draw (*editor, canvas);
     juce::Image vuCanvas (juce::Image::ARGB, 201, 135, true);
     juce::Image levelCanvas (juce::Image::ARGB, 36, 200, true);
 
-    // Both meters sweep their whole scales, a new frame at every tick.
-    int step = 0;
-    auto tick = [&]
-    {
-        step = (step + 1) % 128;
-        s.processor->gainReductionDb.store (-22.0f * static_cast<float> (step) / 128.0f);
-        s.processor->inputLevel.store (std::pow (10.0f, (static_cast<float> (step) / 128.0f - 1.0f) * 3.0f));
-        benchmark::DoNotOptimize (editor->updateMeters ());
-        if (paint)
-        {
-            draw (editor->getGainReductionMeter (), vuCanvas);
-            draw (editor->getInputMeter (), levelCanvas);
-        }
-    };
-    // One sweep first: a frame is decoded once, the first time it shows, and kept; what is
-    // measured is the steady cost of a running meter.
-    for (int i = 0; i < 128; ++i)
-        tick ();
-    for (auto _ : state)
-        tick ();
-    state.counters["percent_of_core"] =
-        benchmark::Counter (static_cast<double> (state.iterations ()) / (60.0 * 100.0),
-                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ui_bench::measureTicks (state,
+                            [&] (ui_bench::MeterSweep sweep)
+                            {
+                                s.processor->gainReductionDb.store (sweep.reductionDb);
+                                s.processor->inputLevel.store (sweep.level);
+                                benchmark::DoNotOptimize (editor->updateMeters ());
+                                if (paint)
+                                {
+                                    ui_bench::draw (editor->getGainReductionMeter (), vuCanvas);
+                                    ui_bench::draw (editor->getInputMeter (), levelCanvas);
+                                }
+                            });
 }
 
 void BM_Tick (benchmark::State& state)

@@ -28,6 +28,12 @@ const std::vector<juce::String>& QuorrinSendProcessorEditor::presetParamIds ()
     return ids;
 }
 
+juce::URL QuorrinSendProcessorEditor::manualURL ()
+{
+    // The site's root is a build setting shared with the Receivers.
+    return juce::URL (juce::String (QUORRIN_SITE_URL).trimCharactersAtEnd ("/") + "/manual-plus");
+}
+
 QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcessor& p, EmbeddedResources art,
                                                         juce::File documents)
     : AudioProcessorEditor (p)
@@ -94,7 +100,7 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
     manualLabel.setText ("Manual", juce::dontSendNotification);
     manualLabel.setJustificationType (juce::Justification::centred);
     addWithLook (manualLabel);
-    manualLabel.onClick = [] { juce::URL (kManualUrl).launchInDefaultBrowser (); };
+    manualLabel.onClick = [] { manualURL ().launchInDefaultBrowser (); };
 
     auto& state = p.apvts;
     const std::pair<const char*, juce::Slider*> sliders[] = {

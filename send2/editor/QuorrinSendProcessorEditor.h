@@ -28,7 +28,6 @@ public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
     static constexpr const char* kVersionText = "version P-3.1.0";
-    static constexpr const char* kManualUrl = "https://www.quorrindsp.com/manual-plus";
     static constexpr const char* kPresetFolder = "QuorrinSend/Presets";
     static constexpr const char* kBackgroundResource = "sendbackgroundtwo_png";
 
@@ -42,6 +41,9 @@ public:
     void parentHierarchyChanged () override {}
     void paint (juce::Graphics&) override;
     void resized () override;
+
+    /** The manual's page on the maker's site, the one the Receiver II editor opens too. */
+    static juce::URL manualURL ();
 
     /** The thirteen channel-strip parameters a preset holds, in file order. */
     static const std::vector<juce::String>& presetParamIds ();

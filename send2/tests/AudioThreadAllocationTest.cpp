@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace send_test;
 
 TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
@@ -34,7 +36,9 @@ TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
 
         juce::AudioBuffer<float> big (2, 512), small (2, 64);
         juce::MidiBuffer midi;
-        AllocationCounter counter;
+        long allocations = 0;
+        std::optional<AllocationCounter> counter;
+        counter.emplace ();
         for (int i = 0; i < 400; ++i)
         {
             auto& b = i % 3 == 0 ? small : big;
@@ -42,12 +46,24 @@ TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
                 for (int s = 0; s < b.getNumSamples (); ++s)
                     b.setSample (ch, s, 0.5f * std::sin (0.01f * (float) (i * 512 + s)));
             head.position += b.getNumSamples ();
+            if (i == 200 || i == 300)
+            {
+                // Adoption is message-thread work (it writes the state tree) and is not
+                // counted; the delay switches to it at the next block, which is.
+                allocations += counter->count ();
+                counter.reset ();
+                p.adoptLookaheadMs (i == 200 ? 1000 : 100, "test");
+                counter.emplace ();
+            }
             if (i % 50 == 49)
                 p.processBlockBypassed (b, midi);
             else
                 p.processBlock (b, midi);
         }
-        EXPECT_EQ (counter.count (), 0) << "preProcess " << pre;
+        allocations += counter->count ();
+        counter.reset ();
+        EXPECT_EQ (allocations, 0) << "preProcess " << pre;
+        EXPECT_EQ (p.getDelaySamples (), 4800) << "the delay switched twice";
         EXPECT_GT (p.getBus ().getSegment ()->buses[0].writeCount.load (), 300u);
         p.setPlayHead (nullptr);
     }

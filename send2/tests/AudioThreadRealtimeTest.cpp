@@ -34,11 +34,7 @@ TEST (AudioThreadRealtime, AutomatingEverySendParameterLocksAllocatesAndCallsNot
                                                     });
 
     EXPECT_GE (counts.changes, 40 * 16);
-    EXPECT_EQ (counts.allocations, 0);
-    EXPECT_EQ (counts.locksInBlocks, 0);
-    EXPECT_EQ (counts.systemCalls, 0);
-    EXPECT_EQ (counts.extraLocksInChanges, 0) << "first seen in " << counts.firstParameterWithExtraLocks;
-    EXPECT_LE (counts.frameworkLocksPerChange, 2);
+    EXPECT_TRUE (counts.realtimeSafe ()) << counts.summary ();
     EXPECT_GT (p.getBus ().getSegment ()->buses[0].writeCount.load () +
                    p.getBus ().getSegment ()->buses[4].writeCount.load () +
                    p.getBus ().getSegment ()->buses[8].writeCount.load () +

@@ -99,7 +99,9 @@ TEST_F (SendLookaheadStateTest, StoppedSendAdoptsTheLookaheadOfTheReceiverThatPl
     EXPECT_EQ ((int) p.apvts.state.getProperty ("lookaheadMs"), 200);
     EXPECT_EQ (p.getLatencySamples (), samplesAt (200, 48000.0));
     EXPECT_EQ (p.getPresence ().heldEntry ()->lookaheadMs.load (), 200);
-    EXPECT_EQ (p.getDelaySamples (), 0);
+    EXPECT_EQ (p.getDelaySamples (), 0) << "the delay changes at a block boundary";
+    play (p, 10);
+    EXPECT_EQ (p.getDelaySamples (), samplesAt (200, 48000.0)) << "without a new prepare";
     prepare (p, 48000.0, 480);
     EXPECT_EQ (p.getDelaySamples (), samplesAt (200, 48000.0));
 
@@ -112,6 +114,36 @@ TEST_F (SendLookaheadStateTest, StoppedSendAdoptsTheLookaheadOfTheReceiverThatPl
     putReceiver (p, 101, 1000, start + 900, start + 5000);
     stopAndTick (p);
     EXPECT_EQ (p.lookaheadMs.load (), 1000);
+}
+
+TEST_F (SendLookaheadStateTest, AHostThatSaysItIsStoppedWhileCallingBlocksLetsTheSendAdopt)
+{
+    QuorrinSendAudioProcessor p;
+    FixedPlayHead head;
+    p.setPlayHead (&head);
+    prepare (p, 48000.0, 480);
+    const auto start = ScopedClocks::wallNow ();
+    putReceiver (p, 100, 200, start, start + 100000);
+
+    play (p, 1000);
+    EXPECT_EQ (p.lookaheadMs.load (), 0) << "the host says it plays";
+
+    head.playing = false;
+    play (p, 20); // the host keeps calling blocks, and ticks come between them
+    p.timerCallback ();
+    EXPECT_EQ (p.lookaheadMs.load (), 200);
+    EXPECT_EQ (p.getLatencySamples (), samplesAt (200, 48000.0));
+    play (p, 10);
+    EXPECT_EQ (p.getDelaySamples (), samplesAt (200, 48000.0));
+
+    // Playing again: a restored state only stores its lookahead, the latency stays.
+    head.playing = true;
+    play (p, 10);
+    p.setStateInformation (stateWithLookahead (p, 500).getData (),
+                           (int) stateWithLookahead (p, 500).getSize ());
+    EXPECT_EQ (p.lookaheadMs.load (), 500);
+    EXPECT_EQ (p.getLatencySamples (), samplesAt (200, 48000.0));
+    p.setPlayHead (nullptr);
 }
 
 TEST_F (SendLookaheadStateTest, NothingChangesWhilePlayingWhateverTheReceiversDo)

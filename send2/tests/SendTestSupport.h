@@ -73,7 +73,7 @@ public:
     static inline std::atomic<std::uint32_t> counter{0};
 };
 
-/** A rolling host's play head at a fixed position in samples (or none). */
+/** A host's play head at a fixed position in samples (or none), rolling unless told. */
 class FixedPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -83,11 +83,12 @@ public:
             return {};
         PositionInfo info;
         info.setTimeInSamples (position);
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing);
         return info;
     }
 
     bool hasPosition = true;
+    bool playing = true;
     std::int64_t position = 0;
 };
 

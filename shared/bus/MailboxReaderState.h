@@ -5,7 +5,8 @@
 /** A Receiver's read position in one ring of the bus.
 
     Kept per ring by SharedAudioBusManager; set by the baseline resets and updated by
-    PeakMailbox::readWindow in newest-record (fallback) mode.
+    PeakMailbox::readWindow in newest-record (fallback) mode, and when the ring's counter
+    has gone back behind the baseline (RingRecovery).
 */
 struct MailboxReaderState
 {

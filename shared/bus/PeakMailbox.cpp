@@ -1,5 +1,7 @@
 #include "PeakMailbox.h"
 
+#include "RingRecovery.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -99,21 +101,19 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position,
 
     const std::uint64_t count = ring.writeCount.load (std::memory_order_acquire);
 
-    if (count == 0)
-        return false;
-
-    // Records idx = count-1 down to lowest, newest first: at most one lap, never below the baseline.
-    const std::uint64_t examined = count < kRingSize ? count : kRingSize;
-    const std::uint64_t oldestInRing = count - examined;
-    const std::uint64_t lowest = state.baseline > oldestInRing ? state.baseline : oldestInRing;
+    // Records idx = count-1 down, newest first: at most one lap, never below the baseline.
+    // Indices wrap like the counter does, so an empty ring (count 0, baseline 0) reads nothing
+    // and a counter that has just wrapped to 0 still reads the records before it.
+    std::uint64_t left = RingRecovery::readableRecords (count, state.baseline);
 
     RecordCopy latest{};
     std::uint64_t idx = count;
     bool found = false, sawTorn = false;
 
-    while (idx > lowest)
+    while (left > 0)
     {
         --idx;
+        --left;
         const auto result = readCell (ring.ring[idx & kRingMask], 2 * (idx + 1), latest);
 
         if (result == CellRead::consistent)
@@ -215,11 +215,12 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position,
     // two records per step.
     std::uint64_t expectedSeq = 2 * (idx + 1);
 
-    while (idx > lowest)
+    while (left > 0)
     {
         const auto topCell = (int) ((idx - 1) & kRingMask);
-        const auto run = (int) std::min<std::uint64_t> (idx - lowest, (std::uint64_t) topCell + 1);
+        const auto run = (int) std::min<std::uint64_t> (left, (std::uint64_t) topCell + 1);
         idx -= (std::uint64_t) run;
+        left -= (std::uint64_t) run;
 
         int c = topCell;
         const int end = topCell - run;

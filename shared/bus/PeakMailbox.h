@@ -14,7 +14,8 @@
 
     The ring lives in shared memory that any process may write, so every value read from it
     is treated as untrusted: the scan is bounded by the ring size, the window arithmetic
-    saturates, and non-finite peaks are delivered as 0.
+    saturates, non-finite peaks are delivered as 0, and a damaged write counter moves the
+    baseline (RingRecovery).
 */
 class PeakMailbox
 {

@@ -1,5 +1,7 @@
 #include "SharedAudioBusManager.h"
 
+#include "RingRecovery.h"
+
 #include <chrono>
 #include <thread>
 
@@ -112,17 +114,21 @@ void SharedAudioBusManager::storeSampleRateIfChanged (double sampleRate) noexcep
         storeSampleRate (sampleRate);
 }
 
-bool SharedAudioBusManager::claimCell (std::atomic<std::uint64_t>& seq, std::uint64_t claim) noexcept
+bool SharedAudioBusManager::claimCell (std::atomic<std::uint64_t>& seq, std::uint64_t n,
+                                       const std::atomic<std::uint64_t>& writeCount) noexcept
 {
-    // A record half-written this many records ago has no living writer any more.
-    constexpr std::uint64_t abandonedAfter = 2 * (std::uint64_t) kAbandonedCellLaps * SharedAudioBus::kRingSize;
+    // Acquire on the sequence number and release on the claim: a claim we see then comes with
+    // its writer's counter increment, so the counter read after it allows for that writer.
+    auto seen = seq.load (std::memory_order_acquire);
 
-    auto seen = seq.load (std::memory_order_relaxed);
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        if (RingRecovery::isLiveCell (seen, n, writeCount.load (std::memory_order_relaxed)))
+            return false;
 
-    // Bounded: each failed exchange means another writer moved the cell on, towards claim.
-    while (seen < claim && ((seen & 1) == 0 || claim - seen >= abandonedAfter))
-        if (seq.compare_exchange_weak (seen, claim, std::memory_order_relaxed, std::memory_order_relaxed))
+        if (seq.compare_exchange_weak (seen, 2 * n + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             return true;
+    }
 
     return false;
 }
@@ -146,10 +152,9 @@ void SharedAudioBusManager::publish (std::int64_t position, int numSamples, floa
 
         // Writers meet in one cell only when one of them is a lap behind. A late writer that
         // stored its fields over a newer record would hand readers a mix under a valid
-        // sequence number, so a cell is taken only from a finished older record, or from one
-        // left half-written many laps ago (its writer died). A cell still being written or
-        // already holding a newer lap keeps its contents, and this record skips that ring.
-        if (! claimCell (record.seq, 2 * n + 1))
+        // sequence number, so a cell that may still be in a live writer's hands keeps its
+        // contents, and this record skips that ring.
+        if (! claimCell (record.seq, n, bus.writeCount))
             continue;
 
         std::atomic_thread_fence (std::memory_order_release);

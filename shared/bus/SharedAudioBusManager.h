@@ -62,13 +62,12 @@ public:
         (rings beyond 15 are skipped). No allocation, lock or system call. */
     void publish (std::int64_t position, int numSamples, float peak0, float peak1, int g) noexcept;
 
-    /** Laps of a ring after which a half-written cell counts as abandoned and is reused. */
-    static constexpr int kAbandonedCellLaps = 64;
-
-    /** [audio thread] Moves a cell's sequence number to claim from a finished older record, or
-        from one abandoned half-written kAbandonedCellLaps laps ago; false when the cell is
-        being written or already holds a newer lap. */
-    static bool claimCell (std::atomic<std::uint64_t>& seq, std::uint64_t claim) noexcept;
+    /** [audio thread] Moves the sequence number of record n's cell to 2n+1 unless it may
+        belong to a live writer (RingRecovery states the rule); false when the cell is left
+        alone. writeCount is the ring's counter. Gives up after a few exchanges lost to other
+        writers, so a process rewriting the cell cannot hold the audio thread. */
+    static bool claimCell (std::atomic<std::uint64_t>& seq, std::uint64_t n,
+                           const std::atomic<std::uint64_t>& writeCount) noexcept;
 
 private:
     void initialiseSegment (SharedAudioBusSegment& seg) noexcept;

@@ -145,6 +145,14 @@ juce::String stringMember (const juce::var& object, const char* name)
     return value.isString() ? value.toString().trim() : juce::String();
 }
 
+// A version may come as a JSON number (4, 4.1): it counts as its text.
+juce::String versionMember (const juce::var& object, const char* name)
+{
+    const auto& value = object[name];
+    const bool finiteNumber = value.isInt() || value.isInt64() || (value.isDouble() && std::isfinite ((double) value));
+    return finiteNumber ? value.toString() : stringMember (object, name);
+}
+
 UsagePing::CacheData readCache (const juce::File& file)
 {
     UsagePing::CacheData data;
@@ -158,7 +166,7 @@ UsagePing::CacheData readCache (const juce::File& file)
         return data;
 
     data.lastPingDate = stringMember (object, "last_ping_date");
-    data.latestVersion = stringMember (object, "latest_version");
+    data.latestVersion = versionMember (object, "latest_version");
     data.updateURL = stringMember (object, "update_url");
     return data;
 }
@@ -450,7 +458,7 @@ void UsagePing::runWorker()
             if (const auto answer = postPing (settings, requestBody (machineId, activePing().edition)))
             {
                 const auto object = parseObject (*answer);
-                const auto latest = stringMember (object, "latest_version");
+                const auto latest = versionMember (object, "latest_version");
 
                 if (latest.isNotEmpty())
                 {

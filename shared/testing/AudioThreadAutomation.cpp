@@ -7,16 +7,31 @@
 #include <cstdio>
 #include <thread>
 
+bool AudioThreadAutomation::Counts::realtimeSafe () const noexcept
+{
+    return allocations == 0 && systemCalls == 0 && locksInBlocks == 0 && extraLocksInChanges == 0 &&
+           frameworkLocksPerChange <= 2;
+}
+
+juce::String AudioThreadAutomation::Counts::summary () const
+{
+    return juce::String (changes) + " changes: " + juce::String (allocations) + " allocations, " +
+           juce::String (systemCalls) + " system calls, " + juce::String (locksInBlocks) +
+           " locks in blocks, " + juce::String (extraLocksInChanges) + " locks in changes beyond the " +
+           juce::String (frameworkLocksPerChange) + " of the framework (first in \"" +
+           firstParameterWithExtraLocks + "\")";
+}
+
 AudioThreadAutomation::Counts AudioThreadAutomation::run (juce::AudioProcessor& processor,
                                                           juce::AudioProcessorParameter& plainParameter,
                                                           int numBlocks, int blockSize,
                                                           const Block& processBlock)
 {
     Counts counts;
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getParameters ();
     juce::AudioBuffer<float> buffer (2, blockSize);
     // QUORRIN_DEBUG_RT=1 names each call where it happens.
-    const bool verbose = juce::SystemStats::getEnvironmentVariable ("QUORRIN_DEBUG_RT", {}).isNotEmpty();
+    const bool verbose = juce::SystemStats::getEnvironmentVariable ("QUORRIN_DEBUG_RT", {}).isNotEmpty ();
 
     std::thread audio (
         [&]
@@ -26,19 +41,19 @@ AudioThreadAutomation::Counts AudioThreadAutomation::run (juce::AudioProcessor& 
             RealtimeCallCounter calls;
             auto change = [&] (juce::AudioProcessorParameter& p, float value)
             {
-                const long before = calls.locks();
-                const long callsBefore = calls.systemCalls();
+                const long before = calls.locks ();
+                const long callsBefore = calls.systemCalls ();
                 p.setValueNotifyingHost (value);
-                if (verbose && calls.systemCalls() != callsBefore)
-                    std::fprintf (stderr, "system call in a change of %s\n", p.getName (64).toRawUTF8());
-                return calls.locks() - before;
+                if (verbose && calls.systemCalls () != callsBefore)
+                    std::fprintf (stderr, "system call in a change of %s\n", p.getName (64).toRawUTF8 ());
+                return calls.locks () - before;
             };
 
             for (int b = 0; b < numBlocks; ++b)
             {
                 counts.frameworkLocksPerChange = change (plainParameter, b % 2 == 0 ? 1.0f : 0.0f);
 
-                for (int i = 0; i < parameters.size(); ++i)
+                for (int i = 0; i < parameters.size (); ++i)
                 {
                     auto* p = parameters[i];
                     if (p == &plainParameter)
@@ -50,27 +65,27 @@ AudioThreadAutomation::Counts AudioThreadAutomation::run (juce::AudioProcessor& 
                     const long extra = change (*p, value) - counts.frameworkLocksPerChange;
                     if (verbose && extra > 0)
                         std::fprintf (stderr, "block %d, %s: %ld locks above the framework's %ld\n", b,
-                                      p->getName (64).toRawUTF8(), extra, counts.frameworkLocksPerChange);
-                    if (extra > 0 && counts.firstParameterWithExtraLocks.isEmpty())
+                                      p->getName (64).toRawUTF8 (), extra, counts.frameworkLocksPerChange);
+                    if (extra > 0 && counts.firstParameterWithExtraLocks.isEmpty ())
                         counts.firstParameterWithExtraLocks = p->getName (64);
                     counts.extraLocksInChanges += std::max (0L, extra);
                     ++counts.changes;
                 }
 
-                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int ch = 0; ch < buffer.getNumChannels (); ++ch)
                     for (int s = 0; s < blockSize; ++s)
                         buffer.setSample (ch, s, 0.5f * (float) std::sin (0.01 * (b * blockSize + s) + ch));
 
-                const long locksBefore = calls.locks();
-                const long callsBefore = calls.systemCalls();
+                const long locksBefore = calls.locks ();
+                const long callsBefore = calls.systemCalls ();
                 processBlock (buffer, b);
-                if (verbose && calls.systemCalls() != callsBefore)
+                if (verbose && calls.systemCalls () != callsBefore)
                     std::fprintf (stderr, "system call in block %d\n", b);
-                counts.locksInBlocks += calls.locks() - locksBefore;
+                counts.locksInBlocks += calls.locks () - locksBefore;
             }
-            counts.systemCalls = calls.systemCalls();
-            counts.allocations = allocations.count();
+            counts.systemCalls = calls.systemCalls ();
+            counts.allocations = allocations.count ();
         });
-    audio.join();
+    audio.join ();
     return counts;
 }

@@ -29,6 +29,12 @@ public:
         long extraLocksInChanges = 0;
         juce::String firstParameterWithExtraLocks;
         int changes = 0;
+
+        /** No allocation, no system call, no lock in a block, and no lock in a change
+            beyond the framework's own (at most two). */
+        bool realtimeSafe () const noexcept;
+        /** Every count, for a failure message. */
+        juce::String summary () const;
     };
 
     using Block = std::function<void (juce::AudioBuffer<float>&, int blockIndex)>;

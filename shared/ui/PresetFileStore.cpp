@@ -188,7 +188,11 @@ bool PresetFileStore::loadFile (const juce::File& file)
     juce::MemoryBlock data;
     if (!readSmallRegularFile (file, kMaxFileBytes, data))
         return false;
-    return applyText (data.toString ());
+    // Presets are UTF-8 text; anything else is refused before it becomes a string.
+    const auto* bytes = static_cast<const char*> (data.getData ());
+    if (!juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (data.getSize ())))
+        return false;
+    return applyText (juce::String::fromUTF8 (bytes, static_cast<int> (data.getSize ())));
 }
 
 bool PresetFileStore::applyText (const juce::String& text)

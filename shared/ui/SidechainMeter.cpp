@@ -3,7 +3,7 @@
 #include <cmath>
 
 SidechainMeter::SidechainMeter (EmbeddedResources resources)
-    : frames (resources, "GATE_", 5, kNumFrames)
+    : FilmStripMeter (resources, "GATE_", 5, kNumFrames, 0)
 {
     setOpaque (false);
 }
@@ -31,17 +31,5 @@ int SidechainMeter::frameForDb (double db) noexcept
 
 bool SidechainMeter::setLevel (float level)
 {
-    const int frame = frameForLevel (level);
-    if (frame == currentFrame)
-        return false;
-
-    currentFrame = frame;
-    ensureFrameLoaded (frame);
-    repaint ();
-    return true;
-}
-
-void SidechainMeter::paint (juce::Graphics& g)
-{
-    frames.drawFrameFitted (g, currentFrame, getLocalBounds ());
+    return showFrame (frameForLevel (level));
 }

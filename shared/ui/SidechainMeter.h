@@ -1,15 +1,13 @@
 #pragma once
 
-#include "FilmStrip.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "FilmStripMeter.h"
 
 /** A vertical level meter: one frame of the "GATE_" strip, 0 for -60 dB or less up to 128
     for 0 dB, drawn stretched over the component. Not opaque: the editor's background shows
     around and through the frame. The Sends show it as their input meter (InputMeter.h).
     [message thread] only.
 */
-class SidechainMeter : public juce::Component
+class SidechainMeter : public FilmStripMeter
 {
 public:
     static constexpr int kNumFrames = 129;
@@ -28,15 +26,6 @@ public:
     /** The frame for a level in dB (clamped to minDb..maxDb, fraction dropped). */
     static int frameForDb (double db) noexcept;
 
-    void ensureFrameLoaded (int frame) { frames.ensureFrameLoaded (frame); }
-    void paint (juce::Graphics& g) override;
-
-    int getCurrentFrame () const noexcept { return currentFrame; }
-    const FilmStrip& getFrames () const noexcept { return frames; }
-
 private:
-    FilmStrip frames;
-    int currentFrame = 0;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SidechainMeter)
 };

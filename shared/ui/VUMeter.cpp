@@ -4,7 +4,7 @@
 #include <cmath>
 
 VUMeter::VUMeter (EmbeddedResources resources)
-    : frames (resources, "vu_", 4, kNumFrames)
+    : FilmStripMeter (resources, "vu_", 4, kNumFrames, kRestFrame)
 {
     setOpaque (true);
 }
@@ -57,19 +57,12 @@ int VUMeter::frameForDb (float db) noexcept
 
 bool VUMeter::setValue (float db)
 {
-    const int frame = frameForDb (db);
-    if (frame == currentFrame)
-        return false;
-
-    currentFrame = frame;
-    ensureFrameLoaded (frame);
-    repaint ();
-    return true;
+    return showFrame (frameForDb (db));
 }
 
 void VUMeter::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (kBackground));
 
-    frames.drawFrameFitted (g, currentFrame, getLocalBounds ());
+    FilmStripMeter::paint (g);
 }

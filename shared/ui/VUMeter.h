@@ -1,14 +1,12 @@
 #pragma once
 
-#include "FilmStrip.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "FilmStripMeter.h"
 
 /** The gain-reduction meter: one frame of the "vu_" strip, 85 for no reduction down to 0
     for 22 dB or more, drawn stretched over the component on its own background.
     [message thread] only.
 */
-class VUMeter : public juce::Component
+class VUMeter : public FilmStripMeter
 {
 public:
     static constexpr int kNumFrames = 86;
@@ -25,15 +23,8 @@ public:
     /** The frame that setValue picks for a reduction in dB. */
     static int frameForDb (float db) noexcept;
 
-    void ensureFrameLoaded (int frame) { frames.ensureFrameLoaded (frame); }
     void paint (juce::Graphics& g) override;
 
-    int getCurrentFrame () const noexcept { return currentFrame; }
-    const FilmStrip& getFrames () const noexcept { return frames; }
-
 private:
-    FilmStrip frames;
-    int currentFrame = kRestFrame;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };

@@ -11,6 +11,8 @@
 #     latency compensation matches what the plug-ins report);
 #   - with a lookahead, the duck starting that much earlier than with lookahead OFF, within
 #     one host block.
+# The figures of every export are printed, with the latency Ardour has from each plug-in and
+# whether the Send's records carry positions from Ardour's LV2 host.
 # Nothing is deactivated along the way. Ardour's configuration, caches and the plug-ins'
 # shared objects stay in this run's own folder and /dev/shm (run it with in_private_shm.sh).
 #
@@ -116,13 +118,16 @@ awk '
         label = format " lookahead " (choice == 0 ? "OFF" : choice == 2 ? "100 ms" : "200 ms") ", export " run
         if (lag_v != 0 || lag_m != 0) { printf "FAIL: %s: voice %d, music %d samples off their dry copies\n", label, lag_v, lag_m; bad = 1 }
         if (depth > -14.5 || depth < -15.5) { printf "FAIL: %s: ducked %.2f dB, not 15 +- 0.5\n", label, -depth; bad = 1 }
-        if (choice == 0) off[format, run] = onset
+        # With lookahead OFF the Receiver may run before or after the Send within a cycle
+        # (Ardour runs tracks in parallel) and so start one block earlier or later; the
+        # later start is the one that does not depend on that order.
+        if (choice == 0) { if (!(format in off) || onset > off[format]) off[format] = onset }
         else { want[format, choice, run] = (choice == 2 ? 100 : 200); got[format, choice, run] = onset; blocks[format, choice, run] = block }
     }
     END {
         for (k in got) {
             split(k, part, SUBSEP)
-            earlier = off[part[1], part[3]] - got[k]
+            earlier = off[part[1]] - got[k]
             tolerance = blocks[k] * 1000.0 / 48000
             if (earlier < want[k] - tolerance || earlier > want[k] + tolerance) {
                 printf "FAIL: %s lookahead %d ms, export %s: the duck starts %.1f ms earlier than with lookahead OFF, not %d +- %.1f\n",

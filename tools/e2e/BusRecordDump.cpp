@@ -1,4 +1,5 @@
-// Prints the complete records of every ring of the bus object that has been written to,
+// Prints the held entries of the presence table as "presence <Receiver|Send> <lookahead ms>"
+// lines, then the complete records of every ring of the bus object that has been written to,
 // oldest first, as "record <ring> <position> <samples>" lines (position "unknown" when the
 // Send had none). Reads a read-only mapping, so looking cannot change what plug-ins do.
 //
@@ -69,6 +70,14 @@ int main ()
         return 1;
 
     const auto* segment = static_cast<const SharedAudioBusSegment*> (base);
+    for (const auto& entry : segment->presence)
+        if (entry.instanceId.load (std::memory_order_acquire) != 0)
+        {
+            const auto kind = entry.kind.load (std::memory_order_relaxed);
+            if (kind == PresenceEntry::kReceiver || kind == PresenceEntry::kSend)
+                std::printf ("presence %s %d\n", kind == PresenceEntry::kReceiver ? "Receiver" : "Send",
+                             entry.lookaheadMs.load (std::memory_order_relaxed));
+        }
     for (int g = 0; g < SharedAudioBusSegment::kNumBuses; ++g)
         printRing (g, segment->buses[g]);
 

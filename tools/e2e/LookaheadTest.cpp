@@ -114,8 +114,12 @@ TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
     EXPECT_TRUE (SharedBusView::runsOverlap (receivers[0], sends[0]));
     EXPECT_EQ (SharedBusView::sendsInSyncWith (receivers[0], table), std::optional<bool> (true));
 
-    // The delay line keeps its length until the next prepareToPlay, then delays by 200 ms.
-    EXPECT_EQ (impulseDelay (*send, 4000), 0);
+    // The delay follows the reported latency from the next block on (after a short
+    // crossfade), and the next prepareToPlay keeps it.
+    juce::AudioBuffer<float> silence (2, send->maxBlockSize ());
+    silence.clear ();
+    send->process (silence, 0);
+    EXPECT_EQ (impulseDelay (*send, 20000), 9600);
     send->prepare (DemoScene::kSampleRate, settings.sendBlock);
     MessagePump::runFor (50);
     EXPECT_EQ (send->latencySamples (), 9600);

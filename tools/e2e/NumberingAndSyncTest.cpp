@@ -166,8 +166,10 @@ TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
     EXPECT_NEAR (a->parameterText ("Release").getDoubleValue (), 900.0, 0.5);
     EXPECT_NEAR (a->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);
 
-    // With sync off, a change stays put.
+    // With sync off, a change stays put. The switch reaches the plug-in's message thread
+    // within one handover tick.
     b->setParameterNormalised ("Sync Parameters", 0.0f);
+    MessagePump::runFor (50);
     a->setParameterText ("Attack", "40");
     playTogether ({a.get (), b.get ()}, scene, 1.0);
     EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);

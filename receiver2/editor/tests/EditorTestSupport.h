@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
 
@@ -32,29 +33,8 @@ struct EditorFixture
 
 juce::Image render (juce::Component& component);
 
-/** Dispatches messages until the condition holds; false after the time-out. */
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 5000);
+using ui_test::pumpUntil;
 
 /** The presets folder of the tests' own Documents. */
 juce::File presetFolder ();
 } // namespace editor_test
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-template <typename Condition>
-bool editor_test::pumpUntil (Condition condition, int timeoutMs)
-{
-    const auto start = juce::Time::getMillisecondCounter ();
-    while (!condition ())
-    {
-        if (juce::Time::getMillisecondCounter () - start > static_cast<juce::uint32> (timeoutMs))
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::yield ();
-    }
-    return true;
-}

@@ -65,6 +65,7 @@ TEST (ReceiverEditorLifecycle, OpensAndClosesRepeatedlyWhileAudioRuns)
         ASSERT_TRUE (pumpUntil ([&] { return ticks >= 3 && audio.blocks.load () > blocksAtOpen; }));
         counter.stop ();
         editor_test::render (*editor);
+        receiver.processor->editorBeingDeleted (editor.get ());
     }
 }
 

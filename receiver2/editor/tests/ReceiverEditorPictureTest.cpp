@@ -1,9 +1,8 @@
+#include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "Receiver2Artwork.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 // The editor with default settings, drawn headless, checked at the places that show the
 // layout, and written for a person to look at: into the build tree, and also to the path in
@@ -12,9 +11,6 @@
 //   build/receiver2/editor/tests/quorrin_receiver2_editor_tests --gtest_filter='ReceiverEditorPicture.*'
 TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {
-#if !QUORRIN_RECEIVER2_HAS_ARTWORK
-    GTEST_SKIP () << "built without the artwork";
-#endif
     receiver2_test::Receiver receiver;
     QuorrinReceiverProcessorEditor editor (*receiver.processor, receiver2Artwork ());
     const auto picture = editor_test::render (editor);
@@ -29,13 +25,7 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 
     // Each control drew over a good part of its own rectangle.
     auto changedShare = [&] (juce::Rectangle<int> area)
-    {
-        int changed = 0;
-        for (int y = area.getY (); y < area.getBottom (); ++y)
-            for (int x = area.getX (); x < area.getRight (); ++x)
-                changed += picture.getPixelAt (x, y) != background.getPixelAt (x, y) ? 1 : 0;
-        return static_cast<double> (changed) / static_cast<double> (area.getWidth () * area.getHeight ());
-    };
+    { return ui_test::changedShare (picture, background, area); };
     // Images cover much of their rectangle; the boxes sit on recesses drawn in the
     // background, so there only their text differs.
     struct Row
@@ -44,14 +34,22 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
         juce::Rectangle<int> area;
         double minShare;
     };
-    const Row rows[] = {{"sync key", {67, 130, 46, 30}, 0.2},         {"bypass key", {67, 183, 46, 30}, 0.2},
-                        {"receiver knob", {63, 248, 52, 54}, 0.2},     {"level meter", {69, 329, 36, 200}, 0.2},
-                        {"attack knob", {249, 154, 52, 54}, 0.2},      {"release knob", {249, 259, 52, 54}, 0.2},
-                        {"VU meter", {379, 183, 201, 135}, 0.2},       {"meter switch", {465, 329, 29, 16}, 0.2},
-                        {"amount knob", {622, 187, 107, 108}, 0.2},    {"carve key", {456, 387, 46, 30}, 0.2},
-                        {"carve freq knob", {248, 482, 52, 54}, 0.2},  {"carve depth knob", {453, 482, 52, 54}, 0.2},
-                        {"carve width knob", {646, 482, 52, 54}, 0.2}, {"preset box", {379, 115, 202, 24}, 0.03},
-                        {"lookahead box", {644, 140, 64, 18}, 0.03},   {"amount value box", {622, 295, 107, 18}, 0.03},
+    const Row rows[] = {{"sync key", {67, 130, 46, 30}, 0.2},
+                        {"bypass key", {67, 183, 46, 30}, 0.2},
+                        {"receiver knob", {63, 248, 52, 54}, 0.2},
+                        {"level meter", {69, 329, 36, 200}, 0.2},
+                        {"attack knob", {249, 154, 52, 54}, 0.2},
+                        {"release knob", {249, 259, 52, 54}, 0.2},
+                        {"VU meter", {379, 183, 201, 135}, 0.2},
+                        {"meter switch", {465, 329, 29, 16}, 0.2},
+                        {"amount knob", {622, 187, 107, 108}, 0.2},
+                        {"carve key", {456, 387, 46, 30}, 0.2},
+                        {"carve freq knob", {248, 482, 52, 54}, 0.2},
+                        {"carve depth knob", {453, 482, 52, 54}, 0.2},
+                        {"carve width knob", {646, 482, 52, 54}, 0.2},
+                        {"preset box", {379, 115, 202, 24}, 0.03},
+                        {"lookahead box", {644, 140, 64, 18}, 0.03},
+                        {"amount value box", {622, 295, 107, 18}, 0.03},
                         {"threshold value box", {61, 529, 52, 16}, 0.03}};
     for (const auto& row : rows)
         EXPECT_GT (changedShare (row.area), row.minShare) << row.what;
@@ -59,17 +57,6 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
     // Nothing is drawn outside the controls: a bare stretch of panel is the background's.
     EXPECT_EQ (changedShare ({160, 380, 40, 60}), 0.0) << "bare panel";
 
-    const auto dir = juce::File (QUORRIN_EDITOR_PICTURE_DIR);
-    dir.createDirectory ();
-    auto writePng = [&picture] (const juce::File& file)
-    {
-        file.deleteFile ();
-        juce::FileOutputStream out (file);
-        return out.openedOk () && juce::PNGImageFormat ().writeImageToStream (picture, out);
-    };
-    EXPECT_TRUE (writePng (dir.getChildFile ("receiver2-editor.png")));
-    if (const char* extra = std::getenv ("QUORRIN_PICTURE_OUT"))
-    {
-        EXPECT_TRUE (writePng (juce::File (juce::String::fromUTF8 (extra))));
-    }
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver2-editor.png")));
 }

@@ -1,8 +1,7 @@
+#include "EditorPicture.h"
 #include "SendEditorTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 // The editor with default settings, drawn headless, checked at the places that show the
 // layout, and written for a person to look at: into the build tree, and also to the path in
@@ -32,13 +31,7 @@ TEST (SendEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
     }
 
     auto changedShare = [&] (juce::Rectangle<int> area)
-    {
-        int changed = 0;
-        for (int y = area.getY (); y < area.getBottom (); ++y)
-            for (int x = area.getX (); x < area.getRight (); ++x)
-                changed += picture.getPixelAt (x, y) != background.getPixelAt (x, y) ? 1 : 0;
-        return static_cast<double> (changed) / static_cast<double> (area.getWidth () * area.getHeight ());
-    };
+    { return ui_test::changedShare (picture, background, area); };
     struct Row
     {
         const char* what;
@@ -75,15 +68,6 @@ TEST (SendEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
     for (const auto& row : texts)
         EXPECT_GT (changedShare (row.area), 0.05) << row.what;
 
-    const auto dir = juce::File (QUORRIN_EDITOR_PICTURE_DIR);
-    dir.createDirectory ();
-    auto writePng = [&picture] (const juce::File& file)
-    {
-        file.deleteFile ();
-        juce::FileOutputStream out (file);
-        return out.openedOk () && juce::PNGImageFormat ().writeImageToStream (picture, out);
-    };
-    EXPECT_TRUE (writePng (dir.getChildFile ("send2-editor.png")));
-    if (const char* extra = std::getenv ("QUORRIN_PICTURE_OUT"))
-        EXPECT_TRUE (writePng (juce::File (juce::String::fromUTF8 (extra))));
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("send2-editor.png")));
 }

@@ -76,6 +76,12 @@ TEST_F (SendEditorTest, StacksEveryControlInItsFixedRectangle)
     EXPECT_EQ (editor.getPresetBox ().getText (), "");
     EXPECT_EQ (editor.getPresetBox ().getTextWhenNothingSelected (), "MENU");
     EXPECT_FALSE (editor.isResizable ());
+
+    // The manual link opens one page of the maker's site and nothing else.
+    EXPECT_TRUE (editor.getManualLabel ().onClick != nullptr);
+    const auto manual = QuorrinSendProcessorEditor::manualURL ();
+    EXPECT_TRUE (manual.toString (false).startsWith ("https://")) << manual.toString (false);
+    EXPECT_EQ (manual.getSubPath (), "manual-plus");
 }
 
 TEST_F (SendEditorTest, GateHandleIsDrawnOverTheInputMeterAtTheLevelTheMeterShows)
@@ -178,9 +184,12 @@ TEST_F (SendEditorTest, TickDoesNothingWhileTheEditorIsNotOnScreenAndStopsWithTh
     EXPECT_EQ (editor.getGainReductionMeter ().getCurrentFrame (), VUMeter::kRestFrame);
     EXPECT_EQ (editor.getInputMeter ().getCurrentFrame (), 0);
 
-    // A tick due when the editor goes must not run.
+    // A tick due when the editor goes must not run: later ticks of another drive pass by.
     fixture.editor.reset ();
-    ui_test::dispatchPendingMessages ();
+    int witnessTicks = 0;
+    MainQueueMeterDrive witness;
+    witness.start (1000.0, [&witnessTicks] { ++witnessTicks; });
+    EXPECT_TRUE (ui_test::pumpUntil ([&] { return witnessTicks >= 3; }));
 }
 
 TEST_F (SendEditorTest, ControlsReturnToTheirDefaultsAndShowTheParametersTexts)
@@ -229,7 +238,7 @@ TEST_F (SendEditorTest, CompressorToggleSwitchesTheCompressorParameter)
     auto& button = fixture.editor->getCompButton ();
     EXPECT_FALSE (button.getToggleState ());
     button.triggerClick ();
-    ui_test::dispatchPendingMessages ();
+    ASSERT_TRUE (ui_test::pumpUntil ([&] { return button.getToggleState (); }));
     EXPECT_EQ (fixture.plain (SendParameters::compEnabled), 1.0f);
 
     fixture.setPlain (SendParameters::compEnabled, 0.0f);

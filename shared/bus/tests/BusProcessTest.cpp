@@ -156,19 +156,20 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
     EXPECT_EQ (report.mode, 'T');
     EXPECT_EQ (out[0], 0.0f);
 
-    // Other writers carry on around the dead cell (a late writer could still be inside it);
-    // once it has been abandoned for many laps it is written whole again.
+    // Other writers carry on around the dead cell: the next lap leaves it alone (a late writer
+    // could still be inside it), the lap after writes it whole again.
     BusColumnReader reader;
     report = {};
     reader.readColumn (bus, 0, 5000, 64, 0, 2, report);
-    const int laps = SharedAudioBusManager::kAbandonedCellLaps;
-    for (int i = 0; i < 256 * laps + 256; ++i)
+    for (int i = 0; i < 3 * 256; ++i)
     {
         bus.publish (5000 + i, 64, 0.25f, 0.25f, 0);
         report = {};
         ASSERT_FLOAT_EQ (reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, report), 0.25f) << i;
-        if (i == 256 * (laps - 2))
+        if (i == 256)
+        {
             ASSERT_EQ (seg.buses[0].ring[10].seq.load (), 21u) << "still left alone";
+        }
     }
     EXPECT_EQ (seg.buses[0].ring[10].seq.load () % 2, 0u);
 }

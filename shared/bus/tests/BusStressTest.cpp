@@ -171,17 +171,18 @@ TEST (BusStress, WriterThreadsNeverHandAReaderThreadATornRecord)
                 MailboxReaderState strict[4], fallback[4];
                 std::int64_t newestSeen[4] = {};
                 readersReady++;
-                // A few rounds after the writers finish, so a reader that the scheduler kept
-                // off the core during the whole contest still reads the settled rings.
-                int roundsAfterWriters = 0;
-                for (long round = 0; round < 50'000'000 && roundsAfterWriters < 3; ++round)
+                const auto round = [&]
                 {
-                    if (writersLeft.load () == 0)
-                        ++roundsAfterWriters;
                     for (int k = 0; k < 4; ++k)
                         checkRing (readerBus.getSegment ()->buses[k], newestSeen[k], strict[k], fallback[k],
                                    tally);
-                }
+                };
+                for (long r = 0; r < 50'000'000 && writersLeft.load () > 0; ++r)
+                    round ();
+                // Two more over the finished rings: on two cores the writers may lap every
+                // window a reader looks back into while it runs.
+                round ();
+                round ();
             });
 
     for (auto& t : threads)

@@ -5,7 +5,9 @@
 //   bus_test_peer <prefix> publish <g> <start|unknown> <step> <count> <peak>
 //   bus_test_peer <prefix> hammer <g> <count>
 //   bus_test_peer <prefix> stuck <g> <count>
+//   bus_test_peer <prefix> receive <r> <start> <block>
 
+#include "BusColumnReader.h"
 #include "SharedAudioBusManager.h"
 #include "StressPayload.h"
 
@@ -118,6 +120,32 @@ int stuck (int g, int count)
     }
     return 0;
 }
+/** A Receiver's column read, one block per 'r': reads at start, start + block, ... and says
+    the level the envelope would get. The first read happens before "ready", so records
+    published before it are ignored, as the Receiver's first block does. */
+int receive (int r, std::int64_t start, int block)
+{
+    SharedAudioBusManager bus;
+    if (!bus.isAttached ())
+        return 2;
+
+    BusColumnReader reader;
+    std::int64_t position = start;
+    auto readBlock = [&]
+    {
+        MailboxReadReport report;
+        const auto level = reader.readColumn (bus, r, position, block, 0, 2, report);
+        position += block;
+        return level;
+    };
+
+    readBlock ();
+    say ("ready");
+
+    while (waitForByte () == 'r')
+        say ("level " + std::to_string (readBlock ()));
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -137,5 +165,7 @@ int main (int argc, char** argv)
         return hammer (std::atoi (argv[3]), std::atoi (argv[4]));
     if (mode == "stuck" && argc == 5)
         return stuck (std::atoi (argv[3]), std::atoi (argv[4]));
+    if (mode == "receive" && argc == 6)
+        return receive (std::atoi (argv[3]), std::atoll (argv[4]), std::atoi (argv[5]));
     return 1;
 }

@@ -157,11 +157,16 @@ TEST (SharedAudioBusManager, PublishLeavesACellThatALateWriterIsStillFillingAlon
     float out[2];
     EXPECT_FALSE (PeakMailbox::readWindow (ring, 5000, 1000, 0, out, state, &report));
 
-    // A cell holding a newer lap is left alone too.
-    ring.ring[11].seq.store (2 * (11 + 512) + 2);
-    ring.ring[11].position.store (888);
-    manager.publish (6000, 64, 0.5f, 0.5f, 0);
-    EXPECT_EQ (ring.ring[11].position.load (), 888);
+    // A cell holding a newer lap that the counter allows is left alone too (record 11's
+    // writer is the one lagging); one the counter does not allow is garbage and is taken.
+    auto& next = ring.ring[11].seq;
+    next.store (2 * (11 + 512) + 2);
+    ring.writeCount.store (11 + 512 + 1);
+    EXPECT_FALSE (SharedAudioBusManager::claimCell (next, 11, ring.writeCount));
+    EXPECT_EQ (next.load (), 2u * (11 + 512) + 2);
+    ring.writeCount.store (11 + 512);
+    EXPECT_TRUE (SharedAudioBusManager::claimCell (next, 11, ring.writeCount));
+    EXPECT_EQ (next.load (), 2u * 11 + 1);
 }
 
 TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)

@@ -234,7 +234,14 @@ const AnswerRow answerRows[] = {
       "3.0.0", "", "3.0.0", "", false, "" },
     { "MissingLatestVersion", 200, "{\"update_url\": \"https://quorrin.test/n\"}", "3.0.0", "", "3.0.0", "",
       false, "" },
-    { "LatestVersionNotAString", 200, "{\"latest_version\": 4, \"update_url\": \"https://quorrin.test/n\"}",
+    { "NumericLatestVersion", 200, "{\"latest_version\": 4, \"update_url\": \"https://quorrin.test/n\"}",
+      "3.0.0", "", "4", "https://quorrin.test/n", true, "https://quorrin.test/n" },
+    { "FractionalLatestVersion", 200, "{\"latest_version\": 4.5, \"update_url\": \"https://quorrin.test/n\"}",
+      "3.0.0", "", "4.5", "https://quorrin.test/n", true, "https://quorrin.test/n" },
+    { "LatestVersionNeitherTextNorNumber", 200,
+      "{\"latest_version\": [4], \"update_url\": \"https://quorrin.test/n\"}", "3.0.0", "", "3.0.0", "", false,
+      "" },
+    { "LatestVersionTrue", 200, "{\"latest_version\": true, \"update_url\": \"https://quorrin.test/n\"}",
       "3.0.0", "", "3.0.0", "", false, "" },
     { "SameVersionCachedWithoutNotice", 200, "{\"latest_version\": \"P-3.1.0\", \"update_url\": \"\"}",
       "3.0.0", "", "P-3.1.0", "", false, "" },
@@ -329,6 +336,19 @@ TEST_F (UsagePingExchange, CacheDatedTodaySendsNothingButAnnouncesWhatItHolds)
 
     EXPECT_TRUE (server.requests().empty());
     EXPECT_EQ (cacheFile().loadFileAsString(), before);
+    EXPECT_TRUE (UsagePing::updateAvailable.load());
+    EXPECT_EQ (UsagePing::updateURL, juce::String ("https://quorrin.test/n"));
+}
+
+TEST_F (UsagePingExchange, NumericVersionInTheCacheCountsAsItsText)
+{
+    writeCacheText ("{\"last_ping_date\": \"2026-03-14\", \"latest_version\": 4, "
+                    "\"update_url\": \"https://quorrin.test/n\"}");
+
+    LoopbackHttpServer server ({ { 200, kNewer } });
+    pingAndWait (settingsFor (server.baseURL()));
+
+    EXPECT_TRUE (server.requests().empty());
     EXPECT_TRUE (UsagePing::updateAvailable.load());
     EXPECT_EQ (UsagePing::updateURL, juce::String ("https://quorrin.test/n"));
 }

@@ -57,11 +57,3 @@ void ui_test::FakeArtwork::reset ()
     lookups ().clear ();
     missing ().clear ();
 }
-
-bool ui_test::dispatchPendingMessages ()
-{
-    bool any = false;
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        any = true;
-    return any;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EmbeddedResources.h"
+#include "MessageQueuePump.h"
 
 #include <string>
 #include <vector>
@@ -18,28 +19,4 @@ struct FakeArtwork
     static void reset ();
 };
 
-/** Runs the message queue until the condition holds; false after the time-out. */
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 5000);
-
-bool dispatchPendingMessages ();
 } // namespace ui_test
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-template <typename Condition>
-bool ui_test::pumpUntil (Condition condition, int timeoutMs)
-{
-    const auto start = juce::Time::getMillisecondCounter ();
-    while (!condition ())
-    {
-        if (juce::Time::getMillisecondCounter () - start > static_cast<juce::uint32> (timeoutMs))
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::yield ();
-    }
-    return true;
-}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,10 @@ struct PresetFileStoreTest : ::testing::Test
 
     void setAll (float attack, float amount, float carve, float lookahead)
     {
-        processor.setNormalised ("attack", attack);
-        processor.setNormalised ("amount", amount);
-        processor.setNormalised ("eq_carve", carve);
-        processor.setNormalised ("lookahead", lookahead);
+        ui_test::setNormalised (processor, "attack", attack);
+        ui_test::setNormalised (processor, "amount", amount);
+        ui_test::setNormalised (processor, "eq_carve", carve);
+        ui_test::setNormalised (processor, "lookahead", lookahead);
     }
     juce::File write (const juce::String& name, const juce::String& text)
     {
@@ -36,7 +37,7 @@ struct PresetFileStoreTest : ::testing::Test
 TEST_F (PresetFileStoreTest, SavesOneElementInTheFileLayoutAndLoadsItBack)
 {
     setAll (0.25f, 0.75f, 1.0f, 0.4f);
-    processor.setNormalised ("bypass", 1.0f);
+    ui_test::setNormalised (processor, "bypass", 1.0f);
     ASSERT_TRUE (store.save ("Voice over"));
 
     const auto file = docs.presets ().getChildFile ("Voice over.preset");
@@ -55,10 +56,10 @@ TEST_F (PresetFileStoreTest, SavesOneElementInTheFileLayoutAndLoadsItBack)
 
     setAll (0.0f, 0.0f, 0.0f, 0.0f);
     ASSERT_TRUE (store.applyNamed ("Voice over"));
-    EXPECT_NEAR (processor.normalised ("attack"), 0.25f, 1e-6f);
-    EXPECT_NEAR (processor.normalised ("amount"), 0.75f, 1e-6f);
-    EXPECT_EQ (processor.normalised ("eq_carve"), 1.0f);
-    EXPECT_NEAR (processor.normalised ("lookahead"), 0.4f, 1e-6f);
+    EXPECT_NEAR (ui_test::normalised (processor, "attack"), 0.25f, 1e-6f);
+    EXPECT_NEAR (ui_test::normalised (processor, "amount"), 0.75f, 1e-6f);
+    EXPECT_EQ (ui_test::normalised (processor, "eq_carve"), 1.0f);
+    EXPECT_NEAR (ui_test::normalised (processor, "lookahead"), 0.4f, 1e-6f);
 }
 
 TEST_F (PresetFileStoreTest, ListsThePresetFilesDirectlyInItsFolderAndCreatesIt)
@@ -84,12 +85,13 @@ TEST_F (PresetFileStoreTest, DefaultResetsOnlyThePresetParametersEvenOverAFileOf
 {
     write ("Default", "<PARAMETERS attack=\"1\"/>");
     setAll (1.0f, 1.0f, 1.0f, 1.0f);
-    processor.setNormalised ("bypass", 1.0f);
+    ui_test::setNormalised (processor, "bypass", 1.0f);
 
     ASSERT_TRUE (store.applyNamed ("Default"));
     for (const auto* id : {"attack", "amount", "eq_carve", "lookahead"})
-        EXPECT_EQ (processor.normalised (id), processor.apvts.getParameter (id)->getDefaultValue ()) << id;
-    EXPECT_EQ (processor.normalised ("bypass"), 1.0f);
+        EXPECT_EQ (ui_test::normalised (processor, id), processor.apvts.getParameter (id)->getDefaultValue ())
+            << id;
+    EXPECT_EQ (ui_test::normalised (processor, "bypass"), 1.0f);
 }
 
 TEST_F (PresetFileStoreTest, AFileOfAnotherEditionLoadsTheAttributesItHas)
@@ -100,11 +102,11 @@ TEST_F (PresetFileStoreTest, AFileOfAnotherEditionLoadsTheAttributesItHas)
     setAll (0.0f, 0.0f, 1.0f, 0.0f);
 
     ASSERT_TRUE (store.applyNamed ("Old"));
-    EXPECT_NEAR (processor.normalised ("attack"), 0.5f, 1e-6f);
-    EXPECT_NEAR (processor.normalised ("amount"), 0.125f, 1e-6f);
-    EXPECT_NEAR (processor.normalised ("lookahead"), 0.2f, 1e-6f);
-    EXPECT_EQ (processor.normalised ("eq_carve"), 1.0f) << "absent: unchanged";
-    EXPECT_EQ (processor.normalised ("bypass"), 0.0f) << "not a preset parameter";
+    EXPECT_NEAR (ui_test::normalised (processor, "attack"), 0.5f, 1e-6f);
+    EXPECT_NEAR (ui_test::normalised (processor, "amount"), 0.125f, 1e-6f);
+    EXPECT_NEAR (ui_test::normalised (processor, "lookahead"), 0.2f, 1e-6f);
+    EXPECT_EQ (ui_test::normalised (processor, "eq_carve"), 1.0f) << "absent: unchanged";
+    EXPECT_EQ (ui_test::normalised (processor, "bypass"), 0.0f) << "not a preset parameter";
 }
 
 TEST_F (PresetFileStoreTest, ValuesThatAreNotNumbersChangeNothingAndTheRestIsClamped)
@@ -120,38 +122,46 @@ TEST_F (PresetFileStoreTest, ValuesThatAreNotNumbersChangeNothingAndTheRestIsCla
                         {"0x10", 0.5f},  {"0.2 0.3", 0.5f}, {"&#48;.9", 0.9f}};
     for (const auto& row : rows)
     {
-        processor.setNormalised ("amount", 0.5f);
+        ui_test::setNormalised (processor, "amount", 0.5f);
         const auto text = juce::String ("<PARAMETERS amount=\"") + row.text + "\"/>";
         store.applyText (text);
-        EXPECT_NEAR (processor.normalised ("amount"), row.expected, 1e-6f) << "amount=\"" << row.text << "\"";
+        EXPECT_NEAR (ui_test::normalised (processor, "amount"), row.expected, 1e-6f)
+            << "amount=\"" << row.text << "\"";
     }
 }
 
 TEST_F (PresetFileStoreTest, RefusesFilesThatCannotBePresets)
 {
-    const juce::String deep =
-        juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000);
+    auto repeated = [] (const std::string& s, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string deep = repeated ("<a>", 5000) + repeated ("</a>", 5000); // within the size cap
     struct Row
     {
         const char* what;
-        juce::String text;
+        std::string bytes;
     };
     const Row rows[] = {
         {"empty", ""},
         {"not XML", "attack=0.9"},
-        {"binary", juce::String::repeatedString ("\x01\x02\xff", 10)},
+        {"not UTF-8", "<PARAMETERS attack=\"0.9\" name=\"\xff\xfe\x01\"/>"},
         {"unclosed", "<PARAMETERS attack=\"0.9\""},
         {"nested child", "<PARAMETERS attack=\"0.9\"><P attack=\"0.9\"/></PARAMETERS>"},
         {"deeply nested", "<PARAMETERS attack=\"0.9\">" + deep + "</PARAMETERS>"},
         {"document type", "<!DOCTYPE x [<!ENTITY e \"0.9\">]><PARAMETERS attack=\"&e;\"/>"},
-        {"huge", "<PARAMETERS attack=\"0.9\" pad=\"" + juce::String::repeatedString ("x", 70000) + "\"/>"},
+        {"huge", "<PARAMETERS attack=\"0.9\" pad=\"" + repeated ("x", 70000) + "\"/>"},
     };
     for (const auto& row : rows)
     {
-        processor.setNormalised ("attack", 0.1f);
-        write ("bad", row.text);
+        ui_test::setNormalised (processor, "attack", 0.1f);
+        store.getFolder ().createDirectory ();
+        store.getFolder ().getChildFile ("bad.preset").replaceWithData (row.bytes.data (), row.bytes.size ());
         EXPECT_FALSE (store.applyNamed ("bad")) << row.what;
-        EXPECT_NEAR (processor.normalised ("attack"), 0.1f, 1e-6f) << row.what;
+        EXPECT_NEAR (ui_test::normalised (processor, "attack"), 0.1f, 1e-6f) << row.what;
     }
 
     EXPECT_FALSE (store.applyNamed ("missing"));
@@ -162,7 +172,7 @@ TEST_F (PresetFileStoreTest, RefusesFilesThatCannotBePresets)
     const auto pipe = store.getFolder ().getChildFile ("pipe.preset");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName ().toRawUTF8 (), 0600), 0);
     EXPECT_FALSE (store.applyNamed ("pipe"));
-    EXPECT_NEAR (processor.normalised ("attack"), 0.1f, 1e-6f);
+    EXPECT_NEAR (ui_test::normalised (processor, "attack"), 0.1f, 1e-6f);
 }
 
 TEST_F (PresetFileStoreTest, ANameOnlyEverNamesOneFileDirectlyInTheFolder)

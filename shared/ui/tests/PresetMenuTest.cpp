@@ -59,17 +59,18 @@ TEST_F (PresetMenuTest, ListsDefaultThePresetsAndSaveWithNothingSelected)
 
 TEST_F (PresetMenuTest, ChoosingAnItemLoadsItAndKeepsTheSelection)
 {
-    processor.setNormalised ("amount", 0.875f);
+    ui_test::setNormalised (processor, "amount", 0.875f);
     store.save ("Loud");
-    processor.setNormalised ("amount", 0.0f);
+    ui_test::setNormalised (processor, "amount", 0.0f);
     menu.loadPresetList ();
 
     choose ("Loud");
-    EXPECT_NEAR (processor.normalised ("amount"), 0.875f, 1e-6f);
+    EXPECT_NEAR (ui_test::normalised (processor, "amount"), 0.875f, 1e-6f);
     EXPECT_EQ (box.getText (), "Loud");
 
     choose ("Default");
-    EXPECT_EQ (processor.normalised ("amount"), processor.apvts.getParameter ("amount")->getDefaultValue ());
+    EXPECT_EQ (ui_test::normalised (processor, "amount"),
+               processor.apvts.getParameter ("amount")->getDefaultValue ());
 }
 
 TEST_F (PresetMenuTest, SavingWritesIntoThePresetFolderWhateverFolderTheDialogShowed)
@@ -92,11 +93,11 @@ TEST_F (PresetMenuTest, SavingWritesIntoThePresetFolderWhateverFolderTheDialogSh
 
 TEST_F (PresetMenuTest, OverwritingAsksFirstAndNoLeavesTheFileUntouched)
 {
-    processor.setNormalised ("amount", 0.25f);
+    ui_test::setNormalised (processor, "amount", 0.25f);
     store.save ("Mine");
     const auto file = docs.presets ().getChildFile ("Mine.preset");
     const auto original = file.loadFileAsString ();
-    processor.setNormalised ("amount", 1.0f);
+    ui_test::setNormalised (processor, "amount", 1.0f);
 
     menu.saveChosenFile (file);
     EXPECT_EQ (questions, 1);
@@ -118,7 +119,7 @@ TEST_F (PresetMenuTest, AnAnswerAfterTheEditorWentIsIgnored)
     store.save ("Late");
     const auto file = docs.presets ().getChildFile ("Late.preset");
     const auto original = file.loadFileAsString ();
-    processor.setNormalised ("amount", 1.0f);
+    ui_test::setNormalised (processor, "amount", 1.0f);
 
     std::function<void (bool)> answer;
     {

@@ -55,13 +55,12 @@ QuorrinSendAudioProcessor::QuorrinSendAudioProcessor (const SendEdition& e)
     highShelfFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfFreq);
     highShelfGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfGain);
     // The strip runs only with every one of its parameters there.
-    stripEnabled = edition.hasChannelStrip && compEnabledParam != nullptr && eqEnabledParam != nullptr
-                   && compressorFirstParam != nullptr && preProcessParam != nullptr
-                   && sendBypassParam != nullptr && compThresholdParam != nullptr
-                   && compMakeupParam != nullptr && compLimitParam != nullptr
-                   && lowShelfFreqParam != nullptr && lowShelfGainParam != nullptr
-                   && peakFreqParam != nullptr && peakGainParam != nullptr && peakQParam != nullptr
-                   && highShelfFreqParam != nullptr && highShelfGainParam != nullptr;
+    stripEnabled = edition.hasChannelStrip && compEnabledParam != nullptr && eqEnabledParam != nullptr &&
+                   compressorFirstParam != nullptr && preProcessParam != nullptr &&
+                   sendBypassParam != nullptr && compThresholdParam != nullptr &&
+                   compMakeupParam != nullptr && compLimitParam != nullptr && lowShelfFreqParam != nullptr &&
+                   lowShelfGainParam != nullptr && peakFreqParam != nullptr && peakGainParam != nullptr &&
+                   peakQParam != nullptr && highShelfFreqParam != nullptr && highShelfGainParam != nullptr;
 
     // Before the listener exists, so the automatic number does not count as a user's choice.
     assignment.assignNext (*busParam);
@@ -269,7 +268,8 @@ void QuorrinSendAudioProcessor::reportLatency (int samples)
 
 bool QuorrinSendAudioProcessor::isHostPlaying () const noexcept
 {
-    return transport.isPlaying (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
+    return transport.isPlaying (
+        MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
 }
 
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

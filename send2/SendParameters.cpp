@@ -45,8 +45,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createFirstE
 juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createLayout ()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (busParam ("Send  "), gateParam (),
-                boolParam (compEnabled, "Compressor", false), boolParam (eqEnabled, "Equalizer", false),
+    layout.add (busParam ("Send  "), gateParam (), boolParam (compEnabled, "Compressor", false),
+                boolParam (eqEnabled, "Equalizer", false),
                 boolParam (compressorFirst, "Compressor First", true),
                 boolParam (preProcess, "Pre-Process", false), boolParam (sendBypass, "Send Bypass", false),
                 floatParam (compThreshold, "Threshold", 0.0f, 100.0f, 0.25f, 1.0f, 40.0f),

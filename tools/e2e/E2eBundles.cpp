@@ -18,6 +18,8 @@ juce::File vst3Bundle (const char* variable, const char* binaryDir)
     const auto overridden = juce::SystemStats::getEnvironmentVariable (variable, {});
     if (overridden.isNotEmpty ())
         return juce::File (overridden);
+    if (juce::String (binaryDir).isEmpty ())
+        return {}; // not built
     return juce::File (binaryDir).getParentDirectory ().getParentDirectory ();
 }
 } // namespace
@@ -37,6 +39,22 @@ juce::File E2eBundles::sendLv2 ()
 juce::File E2eBundles::receiverLv2 ()
 {
     return pathFrom ("QUORRIN_E2E_RECEIVER_LV2", QUORRIN_RECEIVER_II_LV2_DIR);
+}
+juce::File E2eBundles::sendFirstVst3 ()
+{
+    return vst3Bundle ("QUORRIN_E2E_SEND1_VST3", QUORRIN_SEND_VST3_DIR);
+}
+juce::File E2eBundles::sendFirstLv2 ()
+{
+    return pathFrom ("QUORRIN_E2E_SEND1_LV2", QUORRIN_SEND_LV2_DIR);
+}
+juce::File E2eBundles::receiverFirstVst3 ()
+{
+    return vst3Bundle ("QUORRIN_E2E_RECEIVER1_VST3", QUORRIN_RECEIVER_VST3_DIR);
+}
+juce::File E2eBundles::receiverFirstLv2 ()
+{
+    return pathFrom ("QUORRIN_E2E_RECEIVER1_LV2", QUORRIN_RECEIVER_LV2_DIR);
 }
 juce::File E2eBundles::testHost ()
 {

@@ -280,14 +280,16 @@ TEST (FourPluginsInFourProcesses, BothSendsAdoptTheLargestLookaheadAndReportItAs
     if (!built (Edition::first))
         GTEST_SKIP () << "the first editions are not both built";
 
+    // VST3: JUCE's LV2 host takes no parameter text and shows a latency only after a block.
+
     const auto dir = juce::File::createTempFile ("quorrin-e2e-four");
     ASSERT_TRUE (dir.createDirectory ());
     std::vector<Player> players;
     players.push_back (
         {false, receiverBundle (Edition::second, false), "100 ms", dir.getChildFile ("r2.wav"), {}});
     players.push_back (
-        {false, receiverBundle (Edition::first, true), "200 ms", dir.getChildFile ("r1.wav"), {}});
-    players.push_back ({true, sendBundle (Edition::second, true), {}, {}, {}});
+        {false, receiverBundle (Edition::first, false), "200 ms", dir.getChildFile ("r1.wav"), {}});
+    players.push_back ({true, sendBundle (Edition::second, false), {}, {}, {}});
     players.push_back ({true, sendBundle (Edition::first, false), {}, {}, {}});
     ASSERT_TRUE (playInProcesses (players, dir, 3.5));
 

@@ -3,20 +3,9 @@
 #include "QuorrinSendProcessorEditor.h"
 #include "SendParameters.h"
 
-namespace send1
-{
-namespace
-{
-juce::AudioProcessorEditor* createEditor (QuorrinSendAudioProcessor& processor)
-{
-    return new QuorrinSendProcessorEditor (processor);
-}
-} // namespace
-
-const SendEdition& edition ()
+const SendEdition& send1::edition ()
 {
     static const SendEdition firstEdition{"SEND-Quorrin", &SendParameters::createFirstEditionLayout, false,
-                                          &createEditor};
+                                          &SendEdition::editorOf<QuorrinSendProcessorEditor>};
     return firstEdition;
 }
-} // namespace send1

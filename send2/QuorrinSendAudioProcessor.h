@@ -27,6 +27,13 @@ struct SendEdition
     juce::AudioProcessorValueTreeState::ParameterLayout (*createLayout) ();
     bool hasChannelStrip;
     juce::AudioProcessorEditor* (*createEditor) (QuorrinSendAudioProcessor&);
+
+    /** createEditor for an editor class constructed on the processor. */
+    template <typename Editor>
+    static juce::AudioProcessorEditor* editorOf (QuorrinSendAudioProcessor& processor)
+    {
+        return new Editor (processor);
+    }
 };
 
 /** The Send audio processor of both editions: publishes the gated peaks of its voice into

@@ -13,11 +13,6 @@ CustomLookAndFeel::CustomLookAndFeel (EmbeddedResources r)
 
 CustomLookAndFeel::~CustomLookAndFeel () = default;
 
-int CustomLookAndFeel::gateFrameFor (double gateDb) noexcept
-{
-    return stripFrame ((float) ((gateDb - kGateMinDb) / -kGateMinDb));
-}
-
 void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     // Both images are loaded each time, each on its own, so one that fails leaves the other.
@@ -42,26 +37,6 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     {
         if (const auto* image = button.getToggleState () ? on : off)
             drawFitted (g, button, *image);
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
-void CustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float minSliderPos, float maxSliderPos,
-                                          juce::Slider::SliderStyle style, juce::Slider& slider)
-{
-    if (slider.getName () != "Gate")
-    {
-        FlatFilmStripLook::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
-                                             style, slider);
-        return;
-    }
-    try
-    {
-        // The value, not the skewed position: the handle follows the meter's dB scale.
-        drawGateFrame (g, gateFrameFor (slider.getValue ()), x, y, width, height);
     }
     catch (const std::exception&)
     {

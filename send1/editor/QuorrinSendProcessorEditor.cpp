@@ -17,6 +17,7 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
     : AudioProcessorEditor (p)
     , artwork (art)
     , audioProcessor (p)
+    , background (art, kBackgroundResource)
 {
     customLookAndFeel = std::make_unique<CustomLookAndFeel> (artwork);
 
@@ -96,26 +97,8 @@ void QuorrinSendProcessorEditor::setupLabel (juce::Label& label, const juce::Str
 
 void QuorrinSendProcessorEditor::paint (juce::Graphics& g)
 {
-    try
-    {
-        if (backgroundImage == nullptr)
-        {
-            int size = 0;
-            if (artwork.find (kBackgroundResource, size) != nullptr)
-                backgroundImage = std::make_unique<juce::Image> (artwork.loadImage (kBackgroundResource));
-        }
-        if (backgroundImage != nullptr && backgroundImage->isValid ())
-        {
-            g.drawImage (*backgroundImage, getLocalBounds ().toFloat (),
-                         juce::RectanglePlacement::stretchToFit);
-            return;
-        }
-        // The editor itself keeps the default look.
-        g.fillAll (getLookAndFeel ().findColour (juce::ResizableWindow::backgroundColourId));
-    }
-    catch (const std::exception&)
-    {
-    }
+    // The editor itself keeps the default look, whose window colour fills in without artwork.
+    background.paint (g, *this);
 }
 
 void QuorrinSendProcessorEditor::resized ()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomLookAndFeel.h"
+#include "EditorBackground.h"
 #include "InputMeter.h"
 #include "MainQueueMeterDrive.h"
 #include "Send1Artwork.h"
@@ -62,7 +63,7 @@ private:
     juce::Label versionLabel;
     QuorrinSendAudioProcessor& audioProcessor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gateAttachment;
-    std::unique_ptr<juce::Image> backgroundImage;
+    EditorBackground background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorrinSendProcessorEditor)
 };

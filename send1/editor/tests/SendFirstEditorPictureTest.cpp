@@ -5,9 +5,7 @@
 
 // The editor with bus 2 chosen, the gate at -30 dB and the input meter at about -12 dB, drawn
 // headless, checked at the places that show the layout, and written for a person to look at
-// (the README's picture:
-//   QUORRIN_PICTURE_OUT=$PWD/docs/images/send1-editor.png \
-//     build/send1/editor/tests/quorrin_send1_editor_tests --gtest_filter='SendFirstEditorPicture.*').
+// (the README's picture: run this test with QUORRIN_PICTURE_OUT=$PWD/docs/images/send1-editor.png).
 TEST (SendFirstEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {
     const auto artwork = send1::bundleArtwork ();

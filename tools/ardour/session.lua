@@ -4,6 +4,7 @@
 --                      copies and the plug-ins; "open": the saved session as it is
 --   QUORRIN_SESSION    session folder (its snapshot is named "quorrin")
 --   QUORRIN_FORMAT     "LV2" or "VST3"
+--   QUORRIN_SEND, QUORRIN_RECEIVER  the plug-ins to load: their LV2 URIs or VST3 names
 --   QUORRIN_LOOKAHEAD  the Receiver's lookahead choice (0 OFF, 1 50 ms, 2 100 ms, 3 200 ms)
 --   QUORRIN_EXPORT     folder for an export of the whole scene (empty: none), a WAV file of
 --                      four channels: voice, dry voice, music, dry music
@@ -19,12 +20,9 @@ local lookahead = tonumber (os.getenv ("QUORRIN_LOOKAHEAD"))
 local out = os.getenv ("QUORRIN_EXPORT") or ""
 local length = 384000 -- the scene: 8 s at 48 kHz
 
-local plugins = {
-	LV2 = { type = ARDOUR.PluginType.LV2, send = "urn:quorrindsp:QuorrinSend_II",
-	        receiver = "urn:quorrindsp:QuorrinReceiver_II" },
-	VST3 = { type = ARDOUR.PluginType.VST3, send = "SEND+QuorrinPLUS", receiver = "RECEIVE+QuorrinPLUS" },
-}
-local kind = plugins[format] or fail ("unknown format " .. tostring (format))
+local types = { LV2 = ARDOUR.PluginType.LV2, VST3 = ARDOUR.PluginType.VST3 }
+local kind = { type = types[format] or fail ("unknown format " .. tostring (format)),
+               send = os.getenv ("QUORRIN_SEND"), receiver = os.getenv ("QUORRIN_RECEIVER") }
 
 -- A parameter's control: VST3 names it by its label, LV2 by its property URI.
 local function control (processor, label, id)

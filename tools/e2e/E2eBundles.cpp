@@ -18,8 +18,6 @@ juce::File vst3Bundle (const char* variable, const char* binaryDir)
     const auto overridden = juce::SystemStats::getEnvironmentVariable (variable, {});
     if (overridden.isNotEmpty ())
         return juce::File (overridden);
-    if (juce::String (binaryDir).isEmpty ())
-        return {}; // not built
     return juce::File (binaryDir).getParentDirectory ().getParentDirectory ();
 }
 } // namespace
@@ -40,21 +38,21 @@ juce::File E2eBundles::receiverLv2 ()
 {
     return pathFrom ("QUORRIN_E2E_RECEIVER_LV2", QUORRIN_RECEIVER_II_LV2_DIR);
 }
-juce::File E2eBundles::sendFirstVst3 ()
+juce::File E2eBundles::firstSendVst3 ()
 {
-    return vst3Bundle ("QUORRIN_E2E_SEND1_VST3", QUORRIN_SEND_VST3_DIR);
+    return vst3Bundle ("QUORRIN_E2E_FIRST_SEND_VST3", QUORRIN_SEND_VST3_DIR);
 }
-juce::File E2eBundles::sendFirstLv2 ()
+juce::File E2eBundles::firstSendLv2 ()
 {
-    return pathFrom ("QUORRIN_E2E_SEND1_LV2", QUORRIN_SEND_LV2_DIR);
+    return pathFrom ("QUORRIN_E2E_FIRST_SEND_LV2", QUORRIN_SEND_LV2_DIR);
 }
-juce::File E2eBundles::receiverFirstVst3 ()
+juce::File E2eBundles::firstReceiverVst3 ()
 {
-    return vst3Bundle ("QUORRIN_E2E_RECEIVER1_VST3", QUORRIN_RECEIVER_VST3_DIR);
+    return vst3Bundle ("QUORRIN_E2E_FIRST_RECEIVER_VST3", QUORRIN_RECEIVER_VST3_DIR);
 }
-juce::File E2eBundles::receiverFirstLv2 ()
+juce::File E2eBundles::firstReceiverLv2 ()
 {
-    return pathFrom ("QUORRIN_E2E_RECEIVER1_LV2", QUORRIN_RECEIVER_LV2_DIR);
+    return pathFrom ("QUORRIN_E2E_FIRST_RECEIVER_LV2", QUORRIN_RECEIVER_LV2_DIR);
 }
 juce::File E2eBundles::testHost ()
 {

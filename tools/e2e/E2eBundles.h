@@ -16,13 +16,13 @@ struct E2eBundles
     static juce::File receiverVst3 ();
     static juce::File sendLv2 ();
     static juce::File receiverLv2 ();
+    /** The first-edition Send. */
+    static juce::File firstSendVst3 ();
+    static juce::File firstSendLv2 ();
+    /** The first-edition Receiver. */
+    static juce::File firstReceiverVst3 ();
+    static juce::File firstReceiverLv2 ();
     static juce::File testHost ();
-
-    /** The first editions; a File that does not exist when the build has no such bundle. */
-    static juce::File sendFirstVst3 ();
-    static juce::File sendFirstLv2 ();
-    static juce::File receiverFirstVst3 ();
-    static juce::File receiverFirstLv2 ();
 
     /** The process's loader; exists between createLoader() and destroyLoader(), which the
         test main calls inside JUCE's lifetime. */

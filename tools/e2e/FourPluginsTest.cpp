@@ -1,7 +1,6 @@
 // All four plug-ins on one bus: each Receiver edition ducks under each Send edition, and both
 // Send editions adopt the largest lookahead of the Receivers of both editions that ran with
 // them, reporting it as latency equal to their delay. In one process and across processes.
-// Rows with a first-edition bundle the build does not have are skipped.
 
 #include "DemoScene.h"
 #include "DuckingAnalysis.h"
@@ -29,19 +28,14 @@ juce::File sendBundle (Edition e, bool lv2)
 {
     if (e == Edition::second)
         return lv2 ? E2eBundles::sendLv2 () : E2eBundles::sendVst3 ();
-    return lv2 ? E2eBundles::sendFirstLv2 () : E2eBundles::sendFirstVst3 ();
+    return lv2 ? E2eBundles::firstSendLv2 () : E2eBundles::firstSendVst3 ();
 }
 
 juce::File receiverBundle (Edition e, bool lv2)
 {
     if (e == Edition::second)
         return lv2 ? E2eBundles::receiverLv2 () : E2eBundles::receiverVst3 ();
-    return lv2 ? E2eBundles::receiverFirstLv2 () : E2eBundles::receiverFirstVst3 ();
-}
-
-bool built (Edition e)
-{
-    return sendBundle (e, false).exists () && receiverBundle (e, false).exists ();
+    return lv2 ? E2eBundles::firstReceiverLv2 () : E2eBundles::firstReceiverVst3 ();
 }
 
 struct Pair
@@ -64,10 +58,6 @@ std::string pairName (const testing::TestParamInfo<Pair>& info)
 {
     return info.param.name;
 }
-
-#define SKIP_UNLESS_BUILT(bundle)                                                                            \
-    if (!(bundle).exists ())                                                                                 \
-    GTEST_SKIP () << "not built: " << (bundle).getFullPathName ()
 
 constexpr double kAmountDb = 12.0;
 
@@ -169,8 +159,6 @@ int numberAfter (HostProcess& process, const juce::String& word)
 TEST_P (FourPluginsOneProcess, ReceiverDucksUnderTheSend)
 {
     const auto pair = GetParam ();
-    SKIP_UNLESS_BUILT (sendBundle (pair.send, false));
-    SKIP_UNLESS_BUILT (receiverBundle (pair.receiver, false));
 
     const auto scene = DemoScene::standard ();
     DuetRenderer::Settings settings;
@@ -197,28 +185,22 @@ INSTANTIATE_TEST_SUITE_P (Editions, FourPluginsOneProcess, pairs, pairName);
 
 TEST (FourPluginsOneProcessLookahead, BothSendsAdoptTheLargestLookaheadOfBothReceivers)
 {
-    const bool first = built (Edition::first);
-    if (!sendBundle (Edition::first, false).exists ())
-        GTEST_SKIP () << "no first-edition Send";
-
     const auto scene = DemoScene::standard ();
     std::vector<std::unique_ptr<HostedPlugin>> sends, receivers;
     for (auto e : {Edition::second, Edition::first})
     {
         sends.push_back (E2eBundles::load (sendBundle (e, false), 480));
-        if (e == Edition::second || first)
-            receivers.push_back (E2eBundles::load (receiverBundle (e, false), 480));
+        receivers.push_back (E2eBundles::load (receiverBundle (e, false), 480));
     }
     for (const auto& p : sends)
         ASSERT_TRUE (p);
     for (const auto& p : receivers)
         ASSERT_TRUE (p);
 
-    // The largest lookahead is the first edition's when it is there: each Send follows a
-    // Receiver of the other edition too.
-    receivers[0]->setParameterText ("Lookahead", first ? "100 ms" : "200 ms");
-    if (first)
-        receivers[1]->setParameterText ("Lookahead", "200 ms");
+    // The largest lookahead is the first edition's: Send II follows a Receiver of the other
+    // edition.
+    receivers[0]->setParameterText ("Lookahead", "100 ms");
+    receivers[1]->setParameterText ("Lookahead", "200 ms");
     MessagePump::runFor (50);
 
     // 1.6 s together: every Receiver's one-second timer has claimed its presence entry.
@@ -252,8 +234,6 @@ TEST (FourPluginsOneProcessLookahead, BothSendsAdoptTheLargestLookaheadOfBothRec
 TEST_P (FourPluginsTwoProcesses, ReceiverDucksUnderTheSendOfAnotherProcess)
 {
     const auto pair = GetParam ();
-    SKIP_UNLESS_BUILT (sendBundle (pair.send, true));
-    SKIP_UNLESS_BUILT (receiverBundle (pair.receiver, true));
 
     const auto dir = juce::File::createTempFile ("quorrin-e2e-four");
     ASSERT_TRUE (dir.createDirectory ());
@@ -277,9 +257,6 @@ INSTANTIATE_TEST_SUITE_P (Editions, FourPluginsTwoProcesses, pairs, pairName);
 
 TEST (FourPluginsInFourProcesses, BothSendsAdoptTheLargestLookaheadAndReportItAsTheirDelay)
 {
-    if (!built (Edition::first))
-        GTEST_SKIP () << "the first editions are not both built";
-
     // VST3: JUCE's LV2 host takes no parameter text and shows a latency only after a block.
 
     const auto dir = juce::File::createTempFile ("quorrin-e2e-four");

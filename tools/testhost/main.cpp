@@ -100,6 +100,8 @@ void applyReceiverOptions (HostedPlugin& receiver, const Options& o)
         receiver.setParameterText ("Attack", o.text ("attack"));
     if (o.has ("lookahead"))
         receiver.setParameterText ("Lookahead", o.text ("lookahead"));
+    if (o.has ("sync"))
+        receiver.setParameterNormalised ("Sync Parameters", 1.0f);
 }
 
 /** A stopped Send adopts the lookahead of the Receivers it ran with at its next timer tick:
@@ -266,6 +268,8 @@ int playReceiver (const Options& o)
     MessagePump::runFor (static_cast<int> (o.number ("linger-ms", 0.0)));
 
     say ("done " + juce::String (first) + " " + juce::String (receiver->latencySamples ()));
+    // What settings sync left it with.
+    say ("attack " + textOf (*receiver, "Attack") + " release " + textOf (*receiver, "Release"));
     return 0;
 }
 

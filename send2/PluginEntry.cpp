@@ -1,7 +1,7 @@
-#include "QuorrinSendAudioProcessor.h"
+#include "SendIIEdition.h"
 
 // The wrappers' factory entry point.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
-    return new QuorrinSendAudioProcessor ();
+    return new QuorrinSendAudioProcessor (send2::edition ());
 }

@@ -8,18 +8,16 @@
 #include "SendStateBlob.h"
 
 #include "MillisecondCounter.h"
-#include "QuorrinSendProcessorEditor.h"
 
 #include <cmath>
 
 namespace
 {
+/** The parameter of that ID and type; null when the edition has none. */
 template <typename ParameterType>
 ParameterType* lookUp (juce::AudioProcessorValueTreeState& apvts, const char* id)
 {
-    auto* p = dynamic_cast<ParameterType*> (apvts.getParameter (id));
-    jassert (p != nullptr);
-    return p;
+    return dynamic_cast<ParameterType*> (apvts.getParameter (id));
 }
 
 /** A state property as a lookahead: integers beyond the int range are saturated, so the
@@ -32,14 +30,16 @@ int lookaheadFromProperty (const juce::var& value)
 }
 } // namespace
 
-QuorrinSendAudioProcessor::QuorrinSendAudioProcessor ()
+QuorrinSendAudioProcessor::QuorrinSendAudioProcessor (const SendEdition& e)
     : juce::AudioProcessor (BusesProperties ()
                                 .withInput ("Input", juce::AudioChannelSet::stereo (), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo (), true))
-    , apvts (*this, nullptr, SendParameters::kStateType, createParameterLayout ())
+    , apvts (*this, nullptr, SendParameters::kStateType, e.createLayout ())
+    , edition (e)
 {
     busParam = lookUp<juce::AudioParameterChoice> (apvts, SendParameters::bus);
     gateParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::gate);
+    jassert (busParam != nullptr && gateParam != nullptr);
     compEnabledParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compEnabled);
     eqEnabledParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::eqEnabled);
     compressorFirstParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compressorFirst);
@@ -55,6 +55,13 @@ QuorrinSendAudioProcessor::QuorrinSendAudioProcessor ()
     peakQParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakQ);
     highShelfFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfFreq);
     highShelfGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfGain);
+    // The strip runs only with every one of its parameters there.
+    stripEnabled = edition.hasChannelStrip && compEnabledParam != nullptr && eqEnabledParam != nullptr &&
+                   compressorFirstParam != nullptr && preProcessParam != nullptr &&
+                   sendBypassParam != nullptr && compThresholdParam != nullptr &&
+                   compMakeupParam != nullptr && compLimitParam != nullptr && lowShelfFreqParam != nullptr &&
+                   lowShelfGainParam != nullptr && peakFreqParam != nullptr && peakGainParam != nullptr &&
+                   peakQParam != nullptr && highShelfFreqParam != nullptr && highShelfGainParam != nullptr;
 
     // Before the listener exists, so the automatic number does not count as a user's choice.
     assignment.assignNext (*busParam);
@@ -77,12 +84,7 @@ QuorrinSendAudioProcessor::~QuorrinSendAudioProcessor ()
 
 const juce::String QuorrinSendAudioProcessor::getName () const
 {
-    return "SEND+QuorrinPLUS";
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout QuorrinSendAudioProcessor::createParameterLayout ()
-{
-    return SendParameters::createLayout ();
+    return edition.name;
 }
 
 bool QuorrinSendAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -95,7 +97,7 @@ bool QuorrinSendAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor ()
 {
-    return new QuorrinSendProcessorEditor (*this);
+    return edition.createEditor (*this);
 }
 
 int QuorrinSendAudioProcessor::delaySamplesFor (int ms, double sampleRate) noexcept
@@ -128,7 +130,8 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
     grHistory.reset ();
     gainReductionDb.exchange (0.0f);
 
-    channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
+    if (stripEnabled)
+        channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
     HostParameterEcho::announceAll (*this);
 }
 
@@ -171,11 +174,13 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     clearUnusedOutputs (buffer);
 
     const int n = buffer.getNumSamples ();
-    const bool preProcess = preProcessParam->get ();
-    const auto strip = readStripSettings ();
+    const bool preProcess = stripEnabled && preProcessParam->get ();
     const double sampleRate = getSampleRate ();
     const auto position = transport.nextBlock (getPlayHead (), sampleRate, n);
 
+    SendChannelStrip::Settings strip;
+    if (stripEnabled)
+        strip = readStripSettings ();
     if (preProcess)
         channelStrip.run (buffer, strip);
 
@@ -183,8 +188,8 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     {
         bus.storeSampleRateIfChanged (sampleRate);
         const int row = busParam->getIndex ();
-        const auto peaks =
-            SendGate::apply (SendGate::measure (buffer), gateParam->get (), sendBypassParam->get ());
+        const bool sendBypass = stripEnabled && sendBypassParam->get ();
+        const auto peaks = SendGate::apply (SendGate::measure (buffer), gateParam->get (), sendBypass);
         bus.publish (position, n, peaks.peak0, peaks.peak1, row);
     }
 
@@ -192,6 +197,9 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     // The meter runs with or without the bus, so it also works on a machine without it.
     inputLevel.exchange (inputMeter.update (buffer));
+
+    if (!stripEnabled)
+        return;
 
     if (!preProcess)
         channelStrip.run (buffer, strip);
@@ -261,7 +269,8 @@ void QuorrinSendAudioProcessor::reportLatency (int samples)
 
 bool QuorrinSendAudioProcessor::isHostPlaying () const noexcept
 {
-    return transport.isPlaying (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
+    return transport.isPlaying (
+        MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
 }
 
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

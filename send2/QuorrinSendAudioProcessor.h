@@ -14,9 +14,32 @@
 
 #include <atomic>
 
-/** The Send II audio processor: publishes the gated peaks of its voice into the shared bus,
-    runs the channel strip before or after measuring, delays its audio by the lookahead it
-    adopts from the Receivers and saves its parameters with that lookahead.
+class QuorrinSendAudioProcessor;
+
+/** What sets one Send edition apart; everything else is the same processor.
+
+    Send II has the channel strip and its thirteen parameters; the first edition has only
+    "bus" and "gate" and publishes the peaks of each block as it arrives.
+*/
+struct SendEdition
+{
+    const char* name;
+    juce::AudioProcessorValueTreeState::ParameterLayout (*createLayout) ();
+    bool hasChannelStrip;
+    juce::AudioProcessorEditor* (*createEditor) (QuorrinSendAudioProcessor&);
+
+    /** createEditor for an editor class constructed on the processor. */
+    template <typename Editor>
+    static juce::AudioProcessorEditor* editorOf (QuorrinSendAudioProcessor& processor)
+    {
+        return new Editor (processor);
+    }
+};
+
+/** The Send audio processor of both editions: publishes the gated peaks of its voice into
+    the shared bus, runs the channel strip (Send II) before or after measuring, delays its
+    audio by the lookahead it adopts from the Receivers and saves its parameters with that
+    lookahead.
 
     The delay applied always equals the latency last reported: every report also asks the
     delay line for that length, which it takes at the next block boundary.
@@ -32,8 +55,10 @@ public:
     static constexpr int kMaxLookaheadMs = 1000;
     static constexpr double kFallbackSampleRate = 48000.0;
 
-    /** [message thread] */
+    /** [message thread] Send II (defined with its edition, in the Send II engine). */
     QuorrinSendAudioProcessor ();
+    /** [message thread] The edition must outlive the processor. */
+    explicit QuorrinSendAudioProcessor (const SendEdition& edition);
     /** [message thread] */
     ~QuorrinSendAudioProcessor () override;
 
@@ -73,8 +98,6 @@ public:
     /** Mono in and out, or stereo in and out. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout ();
-
     /** [message thread] Every 250 ms: presence upkeep and, while stopped, lookahead adoption. */
     void timerCallback () override;
 
@@ -97,6 +120,7 @@ public:
         250 ms where it gives none. */
     bool isHostPlaying () const noexcept;
     float getCompressorGainReductionDb () const noexcept { return channelStrip.getGainReductionDb (); }
+    const SendEdition& getEdition () const noexcept { return edition; }
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -114,6 +138,7 @@ private:
     void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     SendChannelStrip::Settings readStripSettings () const noexcept;
 
+    const SendEdition& edition;
     SharedAudioBusManager bus;
     BusAssignmentManager assignment{kBusCounterObjectName};
     SendChannelStrip channelStrip;
@@ -123,6 +148,7 @@ private:
     LookaheadPresence presence;
     PlayHeadFollower transport;
 
+    bool stripEnabled = false;
     juce::AudioParameterChoice* busParam = nullptr;
     juce::AudioParameterFloat* gateParam = nullptr;
     juce::AudioParameterBool* compEnabledParam = nullptr;

@@ -19,18 +19,34 @@ std::unique_ptr<juce::AudioParameterBool> boolParam (const char* id, const char*
 {
     return std::make_unique<juce::AudioParameterBool> (idOf (id), name, defaultValue);
 }
+/** "bus" with its four items: the prefix and the digit 1 to 4. The editions differ only in
+    the prefix's blanks. */
+std::unique_ptr<juce::AudioParameterChoice> busParam (const juce::String& itemPrefix)
+{
+    juce::StringArray busChoices;
+    for (int i = 1; i <= SendParameters::kNumBuses; ++i)
+        busChoices.add (itemPrefix + juce::String (i));
+    return std::make_unique<juce::AudioParameterChoice> (idOf (SendParameters::bus), "Send ", busChoices, 0);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> gateParam ()
+{
+    return floatParam (SendParameters::gate, "Gate", -60.0f, 0.0f, 1.0f, 1.2f, -60.0f);
+}
 } // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createFirstEditionLayout ()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (busParam ("Send "), gateParam ());
+    return layout;
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout SendParameters::createLayout ()
 {
-    juce::StringArray busChoices;
-    for (int i = 1; i <= kNumBuses; ++i)
-        busChoices.add ("Send  " + juce::String (i));
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (bus), "Send ", busChoices, 0),
-                floatParam (gate, "Gate", -60.0f, 0.0f, 1.0f, 1.2f, -60.0f),
-                boolParam (compEnabled, "Compressor", false), boolParam (eqEnabled, "Equalizer", false),
+    layout.add (busParam ("Send  "), gateParam (), boolParam (compEnabled, "Compressor", false),
+                boolParam (eqEnabled, "Equalizer", false),
                 boolParam (compressorFirst, "Compressor First", true),
                 boolParam (preProcess, "Pre-Process", false), boolParam (sendBypass, "Send Bypass", false),
                 floatParam (compThreshold, "Threshold", 0.0f, 100.0f, 0.25f, 1.0f, 40.0f),

@@ -2,8 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The Send II parameter IDs and layout, in one place for the processor, the editor, the
-    presets and the saved state. Every ID carries version 1.
+/** The Send parameter IDs and layouts, in one place for the processor, the editors, the
+    presets and the saved state. Every ID carries version 1. Both editions start with "bus"
+    and "gate"; Send II adds the channel strip's fifteen.
 
     [any thread] createLayout (called while the processor is built).
 */
@@ -31,6 +32,8 @@ struct SendParameters
     static constexpr int kNumBuses = 4;
     static constexpr const char* kStateType = "Parameters";
 
-    /** The seventeen parameters in host order. */
+    /** Send II's seventeen parameters in host order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout ();
+    /** The first edition's two: "bus" (items "Send 1".."Send 4") and "gate". */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createFirstEditionLayout ();
 };

@@ -11,11 +11,6 @@ CustomLookAndFeel::CustomLookAndFeel (EmbeddedResources r)
 
 CustomLookAndFeel::~CustomLookAndFeel () = default;
 
-int CustomLookAndFeel::gateFrameFor (double gateDb) noexcept
-{
-    return stripFrame ((gateDb - kGateMinDb) / -kGateMinDb);
-}
-
 bool CustomLookAndFeel::isSwitch (const juce::String& name)
 {
     return name.contains ("Switch");
@@ -37,26 +32,6 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
             drawSwitch (g, button, showsOnImage (name, on));
         else
             drawKey (g, button, on);
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
-void CustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float minSliderPos, float maxSliderPos,
-                                          juce::Slider::SliderStyle style, juce::Slider& slider)
-{
-    if (slider.getName () != "Gate")
-    {
-        FlatFilmStripLook::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
-                                             style, slider);
-        return;
-    }
-    try
-    {
-        // The value, not the skewed position: the handle shows the meter's dB scale.
-        drawGateFrame (g, gateFrameFor (slider.getValue ()), x, y, width, height);
     }
     catch (const std::exception&)
     {

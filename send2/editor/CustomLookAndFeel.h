@@ -14,22 +14,14 @@ namespace send2
 class CustomLookAndFeel : public FlatFilmStripLook
 {
 public:
-    static constexpr float kGateMinDb = -60.0f;
-
     explicit CustomLookAndFeel (EmbeddedResources resources);
     ~CustomLookAndFeel () override;
 
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                           juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
-    /** The gate's frame for a value in dB: -60 dB shows 0, 0 dB 128, fraction dropped; the
-        same linear dB scale as the input meter under it. */
-    static int gateFrameFor (double gateDb) noexcept;
     /** A toggle whose name holds "Switch" is drawn as a switch, any other as a key. */
     static bool isSwitch (const juce::String& componentName);
     /** Whether the toggle shows its on image in this state. */

@@ -38,6 +38,7 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
                                                         juce::File documents)
     : AudioProcessorEditor (p)
     , artwork (art)
+    , background (art, kBackgroundResource)
     , audioProcessor (p)
 {
     customLookAndFeel = std::make_unique<send2::CustomLookAndFeel> (artwork);
@@ -153,7 +154,7 @@ QuorrinSendProcessorEditor::~QuorrinSendProcessorEditor ()
     {
         // The look and the meters then go with the other members.
     }
-    backgroundImage.reset ();
+    background.reset ();
 }
 
 std::vector<juce::Component*> QuorrinSendProcessorEditor::componentsWithLook ()
@@ -211,27 +212,7 @@ void QuorrinSendProcessorEditor::setupSmallKnob (juce::Slider& slider, const juc
 
 void QuorrinSendProcessorEditor::paint (juce::Graphics& g)
 {
-    try
-    {
-        if (backgroundImage == nullptr)
-        {
-            int size = 0;
-            if (artwork.find (kBackgroundResource, size) != nullptr)
-                backgroundImage = std::make_unique<juce::Image> (artwork.loadImage (kBackgroundResource));
-        }
-        if (backgroundImage != nullptr && backgroundImage->isValid ())
-        {
-            if (!g.getClipBounds ().isEmpty ())
-                g.drawImage (*backgroundImage, getLocalBounds ().toFloat (),
-                             juce::RectanglePlacement::stretchToFit);
-            return;
-        }
-        g.fillAll (juce::LookAndFeel::getDefaultLookAndFeel ().findColour (
-            juce::ResizableWindow::backgroundColourId));
-    }
-    catch (const std::exception&)
-    {
-    }
+    background.paint (g, *this);
 }
 
 void QuorrinSendProcessorEditor::resized ()

@@ -2,6 +2,7 @@
 
 #include "ClickableLabel.h"
 #include "CustomLookAndFeel.h"
+#include "EditorBackground.h"
 #include "InputMeter.h"
 #include "MainQueueMeterDrive.h"
 #include "PresetFileStore.h"
@@ -98,7 +99,7 @@ private:
     std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
 
-    std::unique_ptr<juce::Image> backgroundImage;
+    EditorBackground background;
     QuorrinSendAudioProcessor& audioProcessor;
     juce::RangedAudioParameter* compEnabledParameter = nullptr;
 

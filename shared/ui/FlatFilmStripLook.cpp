@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 
 FlatFilmStripLook::FlatFilmStripLook (EmbeddedResources r)
     : resources (r)
@@ -108,6 +109,32 @@ int FlatFilmStripLook::stripFrame (double proportion) noexcept
     if (!(proportion > 0.0))
         return 0;
     return static_cast<int> (juce::jlimit (0.0, 128.0, std::floor (juce::jmin (proportion, 1.0) * 128.0)));
+}
+
+int FlatFilmStripLook::gateFrameFor (double gateDb) noexcept
+{
+    // In single precision, as the slider's value is read for the frame.
+    return stripFrame (static_cast<float> ((gateDb - kGateMinDb) / -kGateMinDb));
+}
+
+void FlatFilmStripLook::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                          float sliderPos, float minSliderPos, float maxSliderPos,
+                                          juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    if (slider.getName () != "Gate")
+    {
+        LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
+                                          style, slider);
+        return;
+    }
+    try
+    {
+        // The value, not the skewed position: the handle follows the meter's dB scale.
+        drawGateFrame (g, gateFrameFor (slider.getValue ()), x, y, width, height);
+    }
+    catch (const std::exception&)
+    {
+    }
 }
 
 juce::Slider::SliderLayout FlatFilmStripLook::stripLayout (const juce::Slider& slider)

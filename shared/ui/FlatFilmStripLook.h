@@ -22,6 +22,7 @@ public:
     static constexpr juce::uint32 kHighlightedItem = 0xff2a2a2a;
     static constexpr juce::uint32 kSeparator = 0xff3a3a3a;
     static constexpr int kKnobFrames = 129;
+    static constexpr float kGateMinDb = -60.0f;
 
     explicit FlatFilmStripLook (EmbeddedResources resources);
     ~FlatFilmStripLook () override;
@@ -42,6 +43,11 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+    /** A slider named "Gate" shows the gate strip's frame of its value, stretched over the
+        track; any other linear slider is the base look's. */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                           juce::Slider&) override;
 
     /** Compact boxes (property "qwCompactCombo") show Montserrat 12 centred over the whole
         box and open their menu upwards; other boxes keep the base look's text and menu. */
@@ -59,6 +65,10 @@ public:
     static int steppedKnobFrame (double proportion) noexcept;
     /** A threshold or gate strip's frame for a proportion 0..1, fraction dropped. */
     static int stripFrame (double proportion) noexcept;
+    /** The gate's frame for a value in dB: -60 dB shows 0, 0 dB 128, fraction dropped; the
+        same linear dB scale as the input meter under it, so the handle sits on the level
+        the meter shows. */
+    static int gateFrameFor (double gateDb) noexcept;
     /** A 36-pixel strip centred over a text box that sits below it. */
     static juce::Slider::SliderLayout stripLayout (const juce::Slider& slider);
 

@@ -17,8 +17,12 @@
 # Nothing is deactivated along the way. Ardour's configuration, caches and the plug-ins'
 # shared objects stay in this run's own folder and /dev/shm (run it with in_private_shm.sh).
 #
+# With the first editions' bundles given too, a first-edition Send on the voice and a
+# first-edition Receiver on the music go through the same, with lookahead OFF and 200 ms.
+#
 # usage: ardour_lookahead.sh <Send II .vst3> <Receiver II .vst3> <Send II .lv2> <Receiver II .lv2>
 #                            <quorrin-ardour-scene> <quorrin-bus-records>
+#                            [<Send .vst3> <Receiver .vst3> <Send .lv2> <Receiver .lv2>]
 # exit 77 (skipped) when Ardour 7 is not installed.
 set -euo pipefail
 
@@ -29,6 +33,14 @@ send_lv2=$(realpath "$3")
 receiver_lv2=$(realpath "$4")
 scene=$5
 records=$6
+first_edition=0
+if [ $# -ge 10 ] && [ -e "$7" ] && [ -e "$8" ] && [ -e "$9" ] && [ -e "${10}" ]; then
+    first_edition=1
+    send1_vst3=$(realpath "$7")
+    receiver1_vst3=$(realpath "$8")
+    send1_lv2=$(realpath "$9")
+    receiver1_lv2=$(realpath "${10}")
+fi
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 
 for tool in ardour7-lua "$scanner"; do
@@ -53,15 +65,20 @@ cat > "$HOME/.config/ardour7/config" << CONFIG
 CONFIG
 ln -s "$send_vst3" "$receiver_vst3" "$work/vst3/"
 ln -s "$send_lv2" "$receiver_lv2" "$work/lv2/"
+if [ $first_edition = 1 ]; then
+    ln -s "$send1_vst3" "$receiver1_vst3" "$work/vst3/"
+    ln -s "$send1_lv2" "$receiver1_lv2" "$work/lv2/"
+fi
 # The bundles under test, and the LV2 specifications (plug-in classes) of the system.
 export LV2_PATH=$work/lv2:/usr/lib/lv2
 
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work"/vst3/*.vst3 > "$work/scan.log" 2>&1 \
     || { echo "FAIL: Ardour's VST3 scanner"; cat "$work/scan.log"; exit 1; }
-[ "$(find "$HOME/.cache/ardour7" -name '*.v3i' | wc -l)" = 2 ] \
+[ "$(find "$HOME/.cache/ardour7" -name '*.v3i' | wc -l)" = "$(find "$work/vst3" -name '*.vst3' | wc -l)" ] \
     || { echo "FAIL: Ardour's VST3 scanner indexed no bundle"; cat "$work/scan.log"; exit 1; }
 
-# One ardour7-lua run: mode session format lookahead exports export-folder. Ardour 7.3's Lua exporter
+# One ardour7-lua run: mode session format lookahead exports export-folder, the plug-ins named
+# by $send_id and $receiver_id. Ardour 7.3's Lua exporter
 # now and then corrupts its own heap (also with none of our plug-ins loaded): a run that
 # crashes is run again from the session as it was before, up to eight times; a run that never
 # finishes leaves the test undecided (skipped), since the crash is Ardour's. A run that only
@@ -81,6 +98,7 @@ ardour() {
             [ ! -d "$2.before" ] || cp -a "$2.before" "$2"
         fi
         QUORRIN_MODE=$1 QUORRIN_SESSION=$2 QUORRIN_FORMAT=$3 QUORRIN_LOOKAHEAD=$4 QUORRIN_EXPORTS=$5 QUORRIN_EXPORT=$6 \
+            QUORRIN_SEND=$send_id QUORRIN_RECEIVER=$receiver_id \
             timeout 300 ardour7-lua "$here/session.lua" > "$work/ardour.log" 2>&1 || true
         finished && break
         grep -q '^FAIL' "$work/ardour.log" && break
@@ -102,9 +120,21 @@ ardour() {
 
 results=$work/results
 : > "$results"
-for format in LV2 VST3; do
-    for choice in 0 2 3; do
-        session=$work/$format-$choice
+# Rows: edition, format, the plug-ins' LV2 URIs or VST3 names, lookahead choices. A row's
+# label stands for its format and edition in the results.
+rows="II LV2 urn:quorrindsp:QuorrinSend_II urn:quorrindsp:QuorrinReceiver_II 0,2,3
+II VST3 SEND+QuorrinPLUS RECEIVE+QuorrinPLUS 0,2,3"
+if [ $first_edition = 1 ]; then
+    rows="$rows
+I LV2 urn:quorrindsp:QuorrinSend urn:quorrindsp:QuorrinReceiver 0,3
+I VST3 SEND-Quorrin RECEIVE-Quorrin 0,3"
+fi
+# ardour7-lua must not read the rows: they come in on descriptor 3.
+while read -r edition format send_id receiver_id choices <&3; do
+    label=$format
+    [ "$edition" = II ] || label=$format-first-edition
+    for choice in ${choices//,/ }; do
+        session=$work/$label-$choice
         ardour create "$session" $format $choice 0 ""
         "$scene" scene "$work/voice.wav" "$work/music.wav"
         for name in voice music; do
@@ -113,21 +143,21 @@ for format in LV2 VST3; do
             cp "$work/$name.wav" "$source"
         done
         for step in "plugins 1 set-up" "open 2 reopened"; do
-            read -r mode exports label <<< "$step"
-            out=$work/out-$format-$choice-$mode
+            read -r mode exports what <<< "$step"
+            out=$work/out-$label-$choice-$mode
             ardour $mode "$session" $format $choice $exports "$out"
             for n in $(seq 1 "$exports"); do
                 figures=$("$scene" measure "$out/$n/export.wav") \
-                    || { echo "FAIL: $format export $n ($label): no audio"; exit 1; }
-                echo "$format $choice $label-$n $block $figures" | tee -a "$results"
+                    || { echo "FAIL: $label export $n ($what): no audio"; exit 1; }
+                echo "$label $choice $what-$n $block $figures" | tee -a "$results"
             done
         done
     done
     # Which position Ardour's LV2 host gives the plug-ins: what the Send's records carry.
-    if [ $format = LV2 ] && "$records" > "$work/records.log" 2> /dev/null; then
+    if [ "$label" = LV2 ] && "$records" > "$work/records.log" 2> /dev/null; then
         awk '$1 == "record" { if ($3 == "unknown") ++u; else ++k } END { printf "  Ardour LV2: Send records with a position %d, without %d\n", k, u }' "$work/records.log"
     fi
-done
+done 3<<< "$rows"
 
 # lookahead choice -> ms: 0 OFF, 2 100 ms, 3 200 ms.
 awk '

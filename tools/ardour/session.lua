@@ -6,6 +6,7 @@
 --                      (not saved again)
 --   QUORRIN_SESSION    session folder (its snapshot is named "quorrin")
 --   QUORRIN_FORMAT     "LV2" or "VST3"
+--   QUORRIN_SEND, QUORRIN_RECEIVER  the plug-ins to load: their LV2 URIs or VST3 names
 --   QUORRIN_LOOKAHEAD  the Receiver's lookahead choice (0 OFF, 1 50 ms, 2 100 ms, 3 200 ms)
 --   QUORRIN_EXPORTS    how many exports of the whole scene to run, one after the other
 --   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
@@ -23,12 +24,9 @@ local exports = tonumber (os.getenv ("QUORRIN_EXPORTS") or "0")
 local out = os.getenv ("QUORRIN_EXPORT") or ""
 local length = 384000 -- the scene: 8 s at 48 kHz
 
-local plugins = {
-	LV2 = { type = ARDOUR.PluginType.LV2, send = "urn:quorrindsp:QuorrinSend_II",
-	        receiver = "urn:quorrindsp:QuorrinReceiver_II" },
-	VST3 = { type = ARDOUR.PluginType.VST3, send = "SEND+QuorrinPLUS", receiver = "RECEIVE+QuorrinPLUS" },
-}
-local kind = plugins[format] or fail ("unknown format " .. tostring (format))
+local types = { LV2 = ARDOUR.PluginType.LV2, VST3 = ARDOUR.PluginType.VST3 }
+local kind = { type = types[format] or fail ("unknown format " .. tostring (format)),
+               send = os.getenv ("QUORRIN_SEND"), receiver = os.getenv ("QUORRIN_RECEIVER") }
 
 -- A parameter's control: VST3 names it by its label, LV2 by its property URI.
 local function control (processor, label, id)

@@ -16,6 +16,9 @@ struct E2eBundles
     static juce::File receiverVst3 ();
     static juce::File sendLv2 ();
     static juce::File receiverLv2 ();
+    /** The first-edition Send. */
+    static juce::File firstSendVst3 ();
+    static juce::File firstSendLv2 ();
     /** The first-edition Receiver. */
     static juce::File firstReceiverVst3 ();
     static juce::File firstReceiverLv2 ();

@@ -5,6 +5,7 @@
 #include "DemoScene.h"
 #include "DuetRenderer.h"
 #include "E2eBundles.h"
+#include "ImpulseProbe.h"
 #include "MessagePump.h"
 #include "SharedBusView.h"
 
@@ -16,22 +17,9 @@
 
 namespace
 {
-/** Where an impulse fed at sample 100 leaves the plug-in. */
 int impulseDelay (HostedPlugin& plugin, int lengthSamples)
 {
-    const int block = plugin.maxBlockSize ();
-    juce::AudioBuffer<float> buffer (2, block);
-    for (int pos = 0; pos < lengthSamples; pos += block)
-    {
-        buffer.clear ();
-        if (pos <= 100 && 100 < pos + block)
-            buffer.setSample (0, 100 - pos, 1.0f);
-        plugin.process (buffer, pos);
-        for (int i = 0; i < block; ++i)
-            if (std::abs (buffer.getSample (0, i)) > 0.5f)
-                return pos + i - 100;
-    }
-    return -1;
+    return ImpulseProbe::delayOf (plugin, lengthSamples);
 }
 } // namespace
 

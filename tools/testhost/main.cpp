@@ -8,12 +8,16 @@
 // Bundles are .vst3 or .lv2 folders. Timeline options: --epoch-ms T (wall-clock ms of
 // position 0) or --epoch-file F (read "T;" from F after printing "ready"), --block N,
 // --lead-ms X, --start S, --stop S (seconds), --no-position (the host gives none).
-// Receiver options: --amount, --attack, --release (as the parameter's text).
+// Receiver options: --amount, --attack, --release, --lookahead (as the parameter's text).
+// --linger-ms N keeps a player alive after its run (the others still see it): a Send waits
+// up to N ms to adopt a lookahead, then says "latency L" (what the host is told) and,
+// prepared again, "delay D" (where an impulse leaves it); a Receiver stays N ms.
 
 #include "DemoScene.h"
 #include "DuckingAnalysis.h"
 #include "DuetRenderer.h"
 #include "HostedPlugin.h"
+#include "ImpulseProbe.h"
 #include "MessagePump.h"
 #include "PacedRunner.h"
 #include "PluginLoader.h"
@@ -94,8 +98,23 @@ void applyReceiverOptions (HostedPlugin& receiver, const Options& o)
         receiver.setParameterText ("Release", o.text ("release"));
     if (o.has ("attack"))
         receiver.setParameterText ("Attack", o.text ("attack"));
+    if (o.has ("lookahead"))
+        receiver.setParameterText ("Lookahead", o.text ("lookahead"));
     if (o.has ("sync"))
         receiver.setParameterNormalised ("Sync Parameters", 1.0f);
+}
+
+/** A stopped Send adopts the lookahead of the Receivers it ran with at its next timer tick:
+    waits for the latency to change (or the time to pass), reports it, then the delay the
+    output takes once prepared again. */
+void lingerAndReportLatency (HostedPlugin& send, int lingerMs)
+{
+    const int before = send.latencySamples ();
+    MessagePump::runUntilTrue ([&] { return send.latencySamples () != before; }, lingerMs);
+    say ("latency " + juce::String (send.latencySamples ()));
+    send.prepare (DemoScene::kSampleRate, send.maxBlockSize ());
+    MessagePump::runFor (20);
+    say ("delay " + juce::String (ImpulseProbe::delayOf (send, static_cast<int> (DemoScene::kSampleRate * 1.5))));
 }
 
 juce::String textOf (const HostedPlugin& plugin, const juce::String& name)
@@ -214,6 +233,8 @@ int playSend (const Options& o)
 
     juce::AudioBuffer<float> out (2, scene.numSamples ());
     const auto first = PacedRunner::run (*send, scene.voice (), out, s);
+    if (o.has ("linger-ms"))
+        lingerAndReportLatency (*send, static_cast<int> (o.number ("linger-ms", 0.0)));
     say ("done " + juce::String (first));
     return 0;
 }
@@ -244,6 +265,7 @@ int playReceiver (const Options& o)
     record.copyFrom (1, 0, out, 0, 0, scene.numSamples ());
     if (!WavFiles::write (o.file ("out"), record, DemoScene::kSampleRate))
         return 1;
+    MessagePump::runFor (static_cast<int> (o.number ("linger-ms", 0.0)));
 
     say ("done " + juce::String (first) + " " + juce::String (receiver->latencySamples ()));
     // What settings sync left it with.

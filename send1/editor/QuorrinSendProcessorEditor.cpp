@@ -1,0 +1,130 @@
+#include "QuorrinSendProcessorEditor.h"
+
+#include "QuorrinSendAudioProcessor.h"
+#include "SendParameters.h"
+
+#include <exception>
+
+namespace send1
+{
+namespace
+{
+const juce::Colour kTextBoxBackground{0xff1a1a1a};
+constexpr double kTicksPerSecond = 60.0;
+} // namespace
+
+QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcessor& p, EmbeddedResources art)
+    : AudioProcessorEditor (p)
+    , artwork (art)
+    , audioProcessor (p)
+    , background (art, kBackgroundResource)
+{
+    customLookAndFeel = std::make_unique<CustomLookAndFeel> (artwork);
+
+    sendSelector = std::make_unique<SendSelectorComponent> (p.apvts, SendParameters::bus, "Send");
+    sendSelector->setLookAndFeel (customLookAndFeel.get ());
+    addAndMakeVisible (*sendSelector);
+
+    inputMeter = std::make_unique<InputMeter> (artwork);
+    addAndMakeVisible (*inputMeter);
+
+    setupGateSlider ();
+    setupLabel (gateLabel, "GATE");
+    if (p.apvts.getParameter (SendParameters::gate) != nullptr)
+        gateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            p.apvts, SendParameters::gate, gateSlider);
+    setupLabel (versionLabel, kVersionText);
+
+    setSize (kWidth, kHeight);
+    meterDrive.start (kTicksPerSecond, [this] { displayTick (); });
+}
+
+QuorrinSendProcessorEditor::~QuorrinSendProcessorEditor ()
+{
+    // No tick may reach a meter that is about to go.
+    meterDrive.stop ();
+    gateAttachment.reset ();
+    try
+    {
+        if (sendSelector != nullptr)
+            sendSelector->setLookAndFeel (nullptr);
+        for (auto* component :
+             {static_cast<juce::Component*> (&gateSlider), static_cast<juce::Component*> (&gateLabel),
+              static_cast<juce::Component*> (&versionLabel)})
+            component->setLookAndFeel (nullptr);
+        inputMeter.reset ();
+        sendSelector.reset ();
+        customLookAndFeel.reset ();
+    }
+    catch (const std::exception&)
+    {
+        // The rest then goes with the other members.
+    }
+}
+
+void QuorrinSendProcessorEditor::setupGateSlider ()
+{
+    try
+    {
+        gateSlider.setSliderStyle (juce::Slider::LinearVertical);
+        gateSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
+        gateSlider.setRange (-60.0, 0.0);
+        gateSlider.setTextValueSuffix (" dB");
+        gateSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        gateSlider.setColour (juce::Slider::textBoxBackgroundColourId, kTextBoxBackground);
+        gateSlider.setName ("Gate");
+        gateSlider.setLookAndFeel (customLookAndFeel.get ());
+        addAndMakeVisible (gateSlider);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void QuorrinSendProcessorEditor::setupLabel (juce::Label& label, const juce::String& text)
+{
+    try
+    {
+        label.setText (text, juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.setLookAndFeel (customLookAndFeel.get ());
+        addAndMakeVisible (label);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void QuorrinSendProcessorEditor::paint (juce::Graphics& g)
+{
+    // The editor itself keeps the default look, whose window colour fills in without artwork.
+    background.paint (g, *this);
+}
+
+void QuorrinSendProcessorEditor::resized ()
+{
+    try
+    {
+        if (sendSelector != nullptr)
+            sendSelector->setBounds (kWidth / 2 - 124, 138, 249, 60);
+        if (inputMeter != nullptr)
+            inputMeter->setBounds (145, 256, 40, 224);
+        gateSlider.setBounds (125, 256, 80, 240);
+        gateLabel.setBounds (gateSlider.getX (), gateSlider.getBottom () + 4, 80, 20);
+        versionLabel.setBounds (getWidth () - 80, getHeight () - 20, 70, 15);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void QuorrinSendProcessorEditor::displayTick ()
+{
+    if (inputMeter == nullptr || !inputMeter->isShowing ())
+        return;
+    if (!inputMeter->setLevel (audioProcessor.inputLevel.load (std::memory_order_relaxed)))
+        return;
+    MainQueueMeterDrive::markDirtyNow (*inputMeter);
+    MainQueueMeterDrive::flushPendingRepaints (*this);
+}
+} // namespace send1

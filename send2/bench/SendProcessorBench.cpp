@@ -76,7 +76,23 @@ void BM_SendProcessBlockPreProcess (benchmark::State& state)
 }
 } // namespace
 
+void BM_SendProcessBlock_BaselineCopy (benchmark::State& state)
+{
+    // Copying the block's stereo samples once, as a yardstick.
+    const int blockSize = (int) state.range (0);
+    juce::AudioBuffer<float> from (2, blockSize), to (2, blockSize);
+    from.clear ();
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            to.copyFrom (ch, 0, from, ch, 0, blockSize);
+        benchmark::DoNotOptimize (to.getReadPointer (0));
+        benchmark::ClobberMemory ();
+    }
+}
+
 BENCHMARK (BM_SendProcessBlock)->Arg (512)->Arg (64);
+BENCHMARK (BM_SendProcessBlock_BaselineCopy)->Arg (512)->Arg (64);
 BENCHMARK (BM_SendProcessBlockPreProcess)->Arg (512)->Arg (64);
 
 int main (int argc, char** argv)

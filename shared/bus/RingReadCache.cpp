@@ -8,19 +8,12 @@
 namespace
 {
 constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max ();
-constexpr auto kInt64Min = std::numeric_limits<std::int64_t>::min ();
+constexpr auto kInt64Min = RingReadCache::kUnknown;
 constexpr std::uint64_t kLap = (std::uint64_t) SharedAudioBus::kRingSize;
 
 // More dirty leaves than this and one pass over the whole tree is cheaper than a walk up per leaf.
 constexpr int kWholeTreeRefresh = 24;
 } // namespace
-
-std::int32_t RingReadCache::peakOrderKey (float v) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits < 0x7f800000u ? (std::int32_t) bits : 0;
-}
 
 void RingReadCache::clearAll () noexcept
 {
@@ -28,10 +21,11 @@ void RingReadCache::clearAll () noexcept
     std::fill (std::begin (pending), std::end (pending), 0);
     std::fill (std::begin (dirty), std::end (dirty), 0);
     numDirty = 0;
+    breaks = 0;
     std::fill (std::begin (tree), std::end (tree), Node{kInt64Max, kInt64Min, -1, -1});
 }
 
-void RingReadCache::readCell (const SharedAudioBus& ring, std::uint64_t idx, bool& torn) noexcept
+bool RingReadCache::readCell (const SharedAudioBus& ring, std::uint64_t idx, bool& torn) noexcept
 {
     const int cell = (int) (idx & (kLap - 1));
     const auto& r = ring.ring[cell];
@@ -78,11 +72,10 @@ void RingReadCache::readCell (const SharedAudioBus& ring, std::uint64_t idx, boo
         setBit (pending, cell);
     }
 
-    if ((ok || wasConsistent) && !testBit (dirty, cell))
-    {
-        setBit (dirty, cell);
-        ++numDirty;
-    }
+    if (ok || wasConsistent)
+        markDirty (cell);
+
+    return ok;
 }
 
 void RingReadCache::setLeaf (int cell) noexcept
@@ -102,12 +95,15 @@ void RingReadCache::refresh () noexcept
     if (numDirty == 0)
         return;
 
-    const auto combine = [this] (int i)
+    const auto combine = [] (const Node& a, const Node& b) noexcept
     {
-        const auto& a = tree[2 * i];
-        const auto& b = tree[2 * i + 1];
-        tree[i] = Node{std::min (a.minPosition, b.minPosition), std::max (a.maxPosition, b.maxPosition),
-                       std::max (a.best0, b.best0), std::max (a.best1, b.best1)};
+        return Node{std::min (a.minPosition, b.minPosition), std::max (a.maxPosition, b.maxPosition),
+                    std::max (a.best0, b.best0), std::max (a.best1, b.best1)};
+    };
+    const auto same = [] (const Node& a, const Node& b) noexcept
+    {
+        return a.minPosition == b.minPosition && a.maxPosition == b.maxPosition && a.best0 == b.best0 &&
+               a.best1 == b.best1;
     };
 
     if (numDirty > kWholeTreeRefresh)
@@ -115,7 +111,7 @@ void RingReadCache::refresh () noexcept
         for (int cell = 0; cell < kCells; ++cell)
             setLeaf (cell);
         for (int i = kCells - 1; i >= 1; --i)
-            combine (i);
+            tree[i] = combine (tree[2 * i], tree[2 * i + 1]);
     }
     else
     {
@@ -123,9 +119,21 @@ void RingReadCache::refresh () noexcept
             for (auto bits = dirty[w]; bits != 0; bits &= bits - 1)
             {
                 const int cell = w * 64 + __builtin_ctzll (bits);
+                int i = kCells + cell;
+                const Node before = tree[i];
                 setLeaf (cell);
-                for (int i = (kCells + cell) >> 1; i >= 1; i >>= 1)
-                    combine (i);
+                if (same (before, tree[i]))
+                    continue; // a record like the one it replaced: nothing above changes
+
+                // Up to the root with the subtree's value in hand; stops where it no longer changes.
+                Node value = tree[i];
+                for (; i > 1; i >>= 1)
+                {
+                    value = combine (value, tree[i ^ 1]);
+                    if (same (tree[i >> 1], value))
+                        break;
+                    tree[i >> 1] = value;
+                }
             }
     }
 
@@ -159,16 +167,13 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
         for (; low != newLow; ++low)
         {
             const int cell = (int) (low & (kLap - 1));
+            breaks -= (usable (low) ? 0 : 1) + (low + 1 != high ? fallsAt (low + 1) : 0);
             clearBit (pending, cell);
 
             if (testBit (consistent, cell))
             {
                 clearBit (consistent, cell);
-                if (!testBit (dirty, cell))
-                {
-                    setBit (dirty, cell);
-                    ++numDirty;
-                }
+                markDirty (cell);
             }
         }
     }
@@ -180,13 +185,19 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
         for (auto bits = pending[w]; bits != 0; bits &= bits - 1)
         {
             const int cell = w * 64 + __builtin_ctzll (bits);
-            readCell (ring, low + ((std::uint64_t) cell - low) % kLap, torn);
+            const auto idx = low + ((std::uint64_t) cell - low) % kLap;
+            const int before = breaksAround (idx);
+            if (readCell (ring, idx, torn))
+                breaks += breaksAround (idx) - before;
         }
 
-    for (; high != count; ++high)
+    while (high != count)
+    {
         readCell (ring, high, torn);
+        ++high;
+        breaks += (usable (high - 1) ? 0 : 1) + (high - 1 != low ? fallsAt (high - 1) : 0);
+    }
 
-    refresh ();
     return torn;
 }
 
@@ -210,9 +221,41 @@ bool RingReadCache::newest (Record& out) const noexcept
 }
 
 void RingReadCache::windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_t& best0,
-                                   std::int32_t& best1) const noexcept
+                                   std::int32_t& best1) noexcept
 {
     best0 = best1 = -1;
+
+    if (low == high)
+        return;
+
+    constexpr int kLongestWalk = 16;
+    const auto& oldest = records[low & (kLap - 1)];
+    const auto& newest = records[(high - 1) & (kLap - 1)];
+
+    // Positions in index order: the window holds a run of indices, found from the newest down.
+    // A run that may be long (the whole range in the window) goes to the tree's root instead.
+    if (breaks == 0 && !(lo <= oldest.position && newest.position <= hi))
+    {
+        std::uint64_t idx = high;
+        for (int walked = 0; idx != low && walked < kLongestWalk; ++walked)
+        {
+            --idx;
+            const auto& r = records[idx & (kLap - 1)];
+            if (r.position > hi)
+                continue;
+            if (r.position < lo)
+                return; // every older record lies further back still
+            best0 = std::max (best0, peakOrderKey (r.peak0));
+            best1 = std::max (best1, peakOrderKey (r.peak1));
+        }
+
+        if (idx == low)
+            return;
+
+        best0 = best1 = -1;
+    }
+
+    refresh ();
 
     // Depth-first over the subtrees that straddle an end of the window; at most two of them
     // per level when positions grow with the index.

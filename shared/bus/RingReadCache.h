@@ -3,6 +3,8 @@
 #include "SharedAudioBusSegment.h"
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 /** What one reader has already learnt about one bus ring, so that a read looks only at the cells
     that can have changed since its last read.
@@ -14,9 +16,12 @@
     right for as long as idx remains readable; only the cells of new indices and the cells that
     were not consistent yet (a writer still busy, killed, or not there yet) are read again.
 
-    The copies sit in a tree over the 256 cells that keeps, per subtree, the range of positions
-    and the largest peaks, so a window that holds a whole subtree costs one step and the usual
-    window (positions growing with the index) a few dozen.
+    While every readable record is consistent and the positions never fall from one index to
+    the next (a timeline that plays on), the records in a window are a run of indices found by
+    walking down from the newest one. Otherwise, and for long runs, the copies sit in a tree over
+    the 256 cells that keeps, per subtree, the range of positions and the largest peaks, so a
+    window that holds a whole subtree costs one step. The tree is brought up to date only when a
+    read needs it.
 
     Lives in the reader's own memory, never in the shared segment. Contents a writer that keeps
     to the protocol cannot leave (garbage behind the counter's back) can be missed for as long
@@ -45,13 +50,19 @@ public:
 
     /** [audio thread] The per-channel largest peak keys (peakOrderKey) of the consistent records
         with a known position in [lo, hi]; -1 each when none lies there. Needs lo > INT64_MIN. */
-    void windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_t& best0,
-                        std::int32_t& best1) const noexcept;
+    void windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_t& best0, std::int32_t& best1) noexcept;
 
     /** A peak as a candidate for a maximum, as an integer that orders like the float: the bit
         pattern of a finite non-negative float. Negative values (sign bit set), NaN and
         infinities give 0, so they never win. */
-    static std::int32_t peakOrderKey (float v) noexcept;
+    static std::int32_t peakOrderKey (float v) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return bits < 0x7f800000u ? (std::int32_t) bits : 0;
+    }
+
+    static constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::min (); // no position
 
 private:
     static constexpr int kCells = SharedAudioBus::kRingSize;
@@ -64,7 +75,40 @@ private:
     };
 
     void clearAll () noexcept;
-    void readCell (const SharedAudioBus& ring, std::uint64_t idx, bool& torn) noexcept;
+    bool readCell (const SharedAudioBus& ring, std::uint64_t idx, bool& torn) noexcept;
+
+    void markDirty (int cell) noexcept
+    {
+        if (!testBit (dirty, cell))
+        {
+            setBit (dirty, cell);
+            ++numDirty;
+        }
+    }
+
+    // Order bookkeeping: breaks counts the readable indices that are not consistent or have no
+    // position, and the neighbouring pairs whose position falls.
+    bool usable (std::uint64_t idx) const noexcept
+    {
+        const int cell = (int) (idx & (kCells - 1));
+        return testBit (consistent, cell) && records[cell].position != kUnknown;
+    }
+
+    /** 1 when idx - 1 and idx are both usable and the position falls from one to the other. */
+    int fallsAt (std::uint64_t idx) const noexcept
+    {
+        return usable (idx - 1) && usable (idx) &&
+                       records[(idx - 1) & (kCells - 1)].position > records[idx & (kCells - 1)].position
+                   ? 1
+                   : 0;
+    }
+
+    int breaksAround (std::uint64_t idx) const noexcept
+    {
+        return (usable (idx) ? 0 : 1) + (idx != low ? fallsAt (idx) : 0) +
+               (idx + 1 != high ? fallsAt (idx + 1) : 0);
+    }
+
     void setLeaf (int cell) noexcept;
     void refresh () noexcept;
 
@@ -84,11 +128,12 @@ private:
     bool stale = true;
     const SharedAudioBus* ringSeen = nullptr;
     std::uint64_t low = 0, high = 0; // the indices covered: [low, high), at most 256
+    int breaks = 0;
 
     // Per cell, for the one index of [low, high) that maps to it.
     std::uint64_t consistent[kWords]; // its record was found complete and copied into records
     std::uint64_t pending[kWords];    // it was not: read again on every update
-    std::uint64_t dirty[kWords];      // its leaf needs recomputing (within one update)
+    std::uint64_t dirty[kWords];      // its leaf is out of date
     int numDirty = 0;
     Record records[kCells];
 

@@ -2,9 +2,9 @@
 //
 //   publish:      one Send block into the four rings of its row   vs  copying 4 records
 //   column read:  four full rings of 256 records, all in window   vs  copying 4 x 256 records
-//   column read with one new record per ring since the last block, four full rings, all in
-//                 window (only the read is timed, by clock reads around it)  vs  copying the
-//                 4 new records timed the same way
+//   column read with one new record per ring since the last block, four full rings, the
+//                 timeline moving on (only the read is timed, by clock reads around it)  vs
+//                 copying the 4 new records timed the same way
 
 #include "BusColumnReader.h"
 #include "PeakMailbox.h"
@@ -114,17 +114,18 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
         return;
     }
 
+    // Four Sends and the Receiver playing along the timeline in blocks of 512: the rings hold
+    // the last 256 blocks, of which the window (A = 768) takes the newest two.
     BusColumnReader reader;
     MailboxReadReport report;
-    constexpr std::int64_t P = 1'000'000;
+    std::int64_t P = 1'000'000;
     reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
 
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i, P += 512)
         for (int g = 0; g < 4; ++g)
-            b.bus->publish (P - 128 + i, 512, 0.001f * (float) i, 0.5f, g);
+            b.bus->publish (P, 512, 0.001f * (float) i, 0.5f, g);
 
     auto& segment = *b.bus->getSegment ();
-    std::int64_t i = 0;
     float level = 0.0f;
 
     for (auto _ : state)
@@ -137,9 +138,9 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
             auto& cell = ring.ring[n & 255];
             cell.seq.store (2 * n + 1, std::memory_order_relaxed);
             std::atomic_thread_fence (std::memory_order_release);
-            cell.position.store (P - 128 + (i++ & 255), std::memory_order_relaxed);
+            cell.position.store (P, std::memory_order_relaxed);
             cell.numSamples.store (512, std::memory_order_relaxed);
-            cell.peak0.store (0.25f, std::memory_order_relaxed);
+            cell.peak0.store (0.25f + 0.001f * (float) (n & 255), std::memory_order_relaxed);
             cell.peak1.store (0.5f, std::memory_order_relaxed);
             cell.seq.store (2 * n + 2, std::memory_order_release);
         }
@@ -150,9 +151,10 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
         const auto end = std::chrono::steady_clock::now ();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);
+        P += 512;
     }
 
-    if (report.hits != 4 || level != 0.5f)
+    if (report.hits != 4 || !(level >= 0.5f))
         state.SkipWithError ("the case was not set up");
 }
 

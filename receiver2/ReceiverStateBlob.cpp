@@ -1,5 +1,7 @@
 #include "ReceiverStateBlob.h"
 
+#include "SavedStateGuard.h"
+
 void ReceiverStateBlob::write (const juce::XmlElement& element, juce::MemoryBlock& dest)
 {
     dest.reset();
@@ -31,17 +33,10 @@ std::unique_ptr<juce::XmlElement> ReceiverStateBlob::read (const void* data, int
     if (storedLength <= 0)
         return {};
 
-    const char* text = bytes + kHeaderSize;
+    // The text ends at its first 0 byte; damaged or too deeply nested text is refused here
+    // rather than handed to JUCE's decoder and parser.
     const int available = std::min (storedLength, sizeInBytes - kHeaderSize);
-    int length = 0;
-    while (length < available && text[length] != 0)
-        ++length;
-
-    // Damaged bytes are refused here rather than handed to the UTF-8 decoder.
-    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, length))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    return SavedStateGuard::parseXml (bytes + kHeaderSize, (size_t) available);
 }
 
 void ReceiverStateBlob::save (juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& dest)
@@ -56,6 +51,9 @@ bool ReceiverStateBlob::restore (juce::AudioProcessorValueTreeState& tree, const
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters"))
         return false;
 
+    // A value that is no finite number would reach the audio path as NaN or infinity: such a
+    // child is dropped, so its parameter keeps its value.
+    SavedStateGuard::removeNonFiniteValues (*xml);
     tree.replaceState (completeRestoredTree (tree, juce::ValueTree::fromXml (*xml)));
     return true;
 }
@@ -64,15 +62,6 @@ juce::ValueTree ReceiverStateBlob::completeRestoredTree (juce::AudioProcessorVal
                                                          juce::ValueTree restored)
 {
     static const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM");
-
-    // A value that is no finite number (damaged text, or beyond float) would reach the
-    // audio path as NaN or infinity: such a child is dropped, so its parameter keeps its value.
-    for (int i = restored.getNumChildren(); --i >= 0;)
-    {
-        const auto child = restored.getChild (i);
-        if (child.hasProperty (valueKey) && ! std::isfinite ((float) (double) child.getProperty (valueKey)))
-            restored.removeChild (i, nullptr);
-    }
 
     // A parameter the state lacks keeps its current value, and the next save lists it again.
     for (auto* parameter : tree.processor.getParameters())

@@ -18,7 +18,7 @@ public:
     static void write (const juce::XmlElement& element, juce::MemoryBlock& dest);
 
     /** The element of a blob, or null when the bytes are no blob: too short, another magic,
-        a length of 0 or less, text that is not UTF-8 or not XML. A stored length larger
+        a length of 0 or less, text that SavedStateGuard refuses or that is not XML. A stored length larger
         than the block is cut to the bytes present; the text ends at the first 0 byte. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 

@@ -4,6 +4,7 @@
 #include "LookaheadAdoption.h"
 #include "SendGate.h"
 #include "SendParameters.h"
+#include "SavedStateGuard.h"
 #include "SendStateBlob.h"
 
 #include "MillisecondCounter.h"
@@ -275,7 +276,11 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
 {
     if (auto xml = SendStateBlob::read (data, sizeInBytes))
         if (xml->getTagName ().equalsIgnoreCase (apvts.state.getType ().toString ()))
+        {
+            // A value that is no finite number keeps its parameter as it is.
+            SavedStateGuard::removeNonFiniteValues (*xml);
             apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        }
     HostParameterEcho::announceAll (*this);
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)

@@ -21,7 +21,7 @@ public:
     static void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
 
     /** The XML element in a blob, or null when there are 8 bytes or fewer, the magic differs,
-        the length is 0 or the text does not parse. The text is the first
+        the length is 0, or SavedStateGuard refuses the text or it does not parse. The text is the first
         min(length, size - 8) bytes after the header; nothing outside the given bytes is read. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 };

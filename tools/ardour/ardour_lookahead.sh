@@ -3,9 +3,10 @@
 # its "None (Dummy)" backend, with the voice on a track with a Send II, the music on a track
 # with a Receiver II, and a dry copy of each on tracks of their own. For each format (LV2,
 # VST3; VST3 bundles indexed first by Ardour's own scanner) and each Receiver lookahead (OFF,
-# 100 ms, 200 ms) a session is made and saved, the scene written into its two sources, and
-# the session opened and exported, saved, closed, opened and exported again. Both exports
-# (each the first after opening the saved session) must show:
+# 100 ms, 200 ms) a session is made and saved with the tracks, the scene written into its two
+# sources, the plug-ins added, the lookahead set and the session exported and saved; then it
+# is closed, opened again and exported twice. Every export (the one made as the plug-ins were
+# set up, and the first and second after opening the saved session) must show:
 #   - the music ducked 15 +- 0.5 dB in the middle of the first voice burst;
 #   - processed voice and music in line with their dry copies to the sample (Ardour's
 #     latency compensation matches what the plug-ins report);
@@ -60,26 +61,36 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work"/vst3/*.vst3 > "$work/scan
 [ "$(find "$HOME/.cache/ardour7" -name '*.v3i' | wc -l)" = 2 ] \
     || { echo "FAIL: Ardour's VST3 scanner indexed no bundle"; cat "$work/scan.log"; exit 1; }
 
-# One ardour7-lua run: mode session format lookahead export-folder. Ardour 7.3's Lua exporter
+# One ardour7-lua run: mode session format lookahead exports export-folder. Ardour 7.3's Lua exporter
 # now and then corrupts its own heap (also with none of our plug-ins loaded): a run that
-# crashes is run again from the saved session, up to five times.
+# crashes is run again from the session as it was before, up to five times. A run that only
+# exports (it does not save) counts once its exports are written.
 ardour() {
-    local attempt
+    local attempt run_mode=$1 run_exports=$5
+    finished() {
+        grep -qx done "$work/ardour.log" \
+            || { [ "$run_mode" = open ] && grep -qx "exported $run_exports" "$work/ardour.log"; }
+    }
+    rm -rf "$2.before"
+    [ ! -d "$2" ] || cp -a "$2" "$2.before"
     for attempt in 1 2 3 4 5; do
-        rm -rf "$5"
-        QUORRIN_MODE=$1 QUORRIN_SESSION=$2 QUORRIN_FORMAT=$3 QUORRIN_LOOKAHEAD=$4 QUORRIN_EXPORT=$5 \
+        rm -rf "$6"
+        if [ "$attempt" -gt 1 ]; then
+            rm -rf "$2"
+            [ ! -d "$2.before" ] || cp -a "$2.before" "$2"
+        fi
+        QUORRIN_MODE=$1 QUORRIN_SESSION=$2 QUORRIN_FORMAT=$3 QUORRIN_LOOKAHEAD=$4 QUORRIN_EXPORTS=$5 QUORRIN_EXPORT=$6 \
             timeout 300 ardour7-lua "$here/session.lua" > "$work/ardour.log" 2>&1 || true
-        grep -qx done "$work/ardour.log" && break
+        finished && break
         grep -q '^FAIL' "$work/ardour.log" && break
         echo "  ardour7-lua stopped without finishing ($1 $3, lookahead choice $4); again"
-        [ "$1" = create ] && rm -rf "$2"
     done
-    if ! grep -qx done "$work/ardour.log"; then
+    if ! finished; then
         echo "FAIL: ardour7-lua ($1 $3, lookahead choice $4):"
         grep -v -e 'call-slot' -e 'MP3' "$work/ardour.log" | tail -n 20
         exit 1
     fi
-    grep -e '^latency' "$work/ardour.log" | sed "s/^/  $3 lookahead choice $4, $1: /"
+    sed -n "s/^latency/  $3 lookahead choice $4, $1: latency/p" "$work/ardour.log"
     block=$(sed -n 's/^block //p' "$work/ardour.log")
 }
 
@@ -88,19 +99,22 @@ results=$work/results
 for format in LV2 VST3; do
     for choice in 0 2 3; do
         session=$work/$format-$choice
-        ardour create "$session" $format $choice ""
+        ardour create "$session" $format $choice 0 ""
         "$scene" scene "$work/voice.wav" "$work/music.wav"
         for name in voice music; do
             source=$(find "$session/interchange" -name "quorrin-$name.wav")
             [ -n "$source" ] || { echo "FAIL: no source quorrin-$name.wav"; exit 1; }
             cp "$work/$name.wav" "$source"
         done
-        for round in 1 2; do
-            out=$work/out-$format-$choice-$round
-            ardour open "$session" $format $choice "$out"
-            figures=$("$scene" measure "$out/export.wav") \
-                || { echo "FAIL: $format export of opening $round: no audio"; exit 1; }
-            echo "$format $choice $round $block $figures" | tee -a "$results"
+        for step in "plugins 1 set-up" "open 2 reopened"; do
+            read -r mode exports label <<< "$step"
+            out=$work/out-$format-$choice-$mode
+            ardour $mode "$session" $format $choice $exports "$out"
+            for n in $(seq 1 "$exports"); do
+                figures=$("$scene" measure "$out/$n/export.wav") \
+                    || { echo "FAIL: $format export $n ($label): no audio"; exit 1; }
+                echo "$format $choice $label-$n $block $figures" | tee -a "$results"
+            done
         done
     done
     # Which position Ardour's LV2 host gives the plug-ins: what the Send's records carry.

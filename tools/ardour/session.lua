@@ -1,13 +1,16 @@
 -- The Ardour side of ardour_lookahead.sh, run by ardour7-lua (Ardour's headless Lua session
 -- host) on its dummy backend. Settings come from the environment:
---   QUORRIN_MODE       "create": a new session with the voice and music tracks, their dry
---                      copies and the plug-ins; "open": the saved session as it is
+--   QUORRIN_MODE       "create": a new session with the voice and music tracks and their dry
+--                      copies; "plugins": the saved session with the plug-ins added and
+--                      the Receiver's lookahead set; "open": the saved session as it is
+--                      (not saved again)
 --   QUORRIN_SESSION    session folder (its snapshot is named "quorrin")
 --   QUORRIN_FORMAT     "LV2" or "VST3"
 --   QUORRIN_LOOKAHEAD  the Receiver's lookahead choice (0 OFF, 1 50 ms, 2 100 ms, 3 200 ms)
---   QUORRIN_EXPORT     folder for an export of the whole scene (empty: none), a WAV file of
---                      four channels: voice, dry voice, music, dry music
--- Prints "block <samples>", "exported" and "latency ..."; ends with "done".
+--   QUORRIN_EXPORTS    how many exports of the whole scene to run, one after the other
+--   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
+--                      dry voice, music, dry music
+-- Prints "block <samples>", "exported <n>" and "latency ..."; ends with "done".
 
 local function say (...) print (...) io.stdout:flush () end
 local function fail (message) say ("FAIL: " .. message) os.exit (1) end
@@ -16,6 +19,7 @@ local mode = os.getenv ("QUORRIN_MODE")
 local folder = os.getenv ("QUORRIN_SESSION")
 local format = os.getenv ("QUORRIN_FORMAT")
 local lookahead = tonumber (os.getenv ("QUORRIN_LOOKAHEAD"))
+local exports = tonumber (os.getenv ("QUORRIN_EXPORTS") or "0")
 local out = os.getenv ("QUORRIN_EXPORT") or ""
 local length = 384000 -- the scene: 8 s at 48 kHz
 
@@ -74,7 +78,9 @@ local function create ()
 	connect_only ("voice dry", 2)
 	connect_only ("music", 3)
 	connect_only ("music dry", 4)
+end
 
+local function add_plugins ()
 	for _, spec in ipairs ({ { "voice", kind.send }, { "music", kind.receiver } }) do
 		local p = ARDOUR.LuaAPI.new_plugin (Session, spec[2], kind.type, "")
 		if p:isnil () then fail ("cannot load " .. spec[2]) end
@@ -85,20 +91,27 @@ local function create ()
 	choice:set_value (d.lower + lookahead * (d.upper - d.lower) / 5, PBD.GroupControlDisposition.NoGroup)
 end
 
-local function export ()
-	local e = Session:simple_export ()
-	e:set_range (0, length)
-	e:set_folder (out)
-	if not e:set_preset ("5b2a8d4c-8f4c-4a6e-9a55-6d2a8d0c7e11") then fail ("no export preset") end
-	if not e:run_export () then fail ("export") end
-	say ("exported")
+-- An exporter of its own for each export, the one before collected first: Ardour 7.3's
+-- exporter writes only a header on a second run, and two alive at once corrupt its heap.
+local exporter = nil
+
+local function export (n)
+	exporter = nil
+	collectgarbage ()
+	exporter = Session:simple_export ()
+	exporter:set_range (0, length)
+	exporter:set_folder (out .. "/" .. n)
+	if not exporter:set_preset ("5b2a8d4c-8f4c-4a6e-9a55-6d2a8d0c7e11") then fail ("no export preset") end
+	if not exporter:run_export () then fail ("export " .. n) end
+	say ("exported " .. n)
 end
 
 if mode == "create" then
 	create ()
-elseif mode == "open" then
+elseif mode == "plugins" or mode == "open" then
 	load_session (folder, "quorrin")
 	if Session == nil then fail ("cannot open the session") end
+	if mode == "plugins" then add_plugins () end
 else
 	fail ("unknown mode " .. tostring (mode))
 end
@@ -106,12 +119,16 @@ end
 say ("block " .. Session:get_block_size ())
 -- Let the plug-ins run and find each other before the first export, as a user would.
 ARDOUR.LuaAPI.usleep (1500000)
-if out ~= "" then export () end
-local latency = {}
-for _, name in ipairs ({ "voice", "music" }) do
-	latency[#latency + 1] = name .. " " .. track (name):nth_plugin (0):signal_latency ()
+for n = 1, exports do export (n) end
+if mode ~= "create" then
+	local latency = {}
+	for _, name in ipairs ({ "voice", "music" }) do
+		latency[#latency + 1] = name .. " " .. track (name):nth_plugin (0):signal_latency ()
+	end
+	say ("latency " .. table.concat (latency, ", "))
 end
-say ("latency " .. table.concat (latency, ", "))
-Session:save_state ("", false, false, false, false, false)
+if mode ~= "open" then Session:save_state ("", false, false, false, false, false) end
+exporter = nil
+collectgarbage ()
 close_session ()
 say ("done")

@@ -6,6 +6,7 @@
 # and the recording must show the music lowered while the voice sounds and restored after.
 #
 # usage: jalv_ducking.sh <Send II .lv2 bundle> <Receiver II .lv2 bundle> <quorrin-testhost>
+# QUORRIN_JALV_SEND_STATE / QUORRIN_JALV_RECEIVER_STATE: a saved-state folder for jalv -l.
 # exit 77 (skipped) when JACK, jalv or the JACK tools are missing.
 set -euo pipefail
 
@@ -29,9 +30,9 @@ receiver_uri=$(uri_in "$receiver_bundle")
 # jalv reads commands on stdin and ends at its end: hold a pipe open for it.
 mkfifo "$work/stdin"
 exec 3<> "$work/stdin"
-LV2_PATH=$(dirname "$send_bundle") jalv -n qsend -x "$send_uri" <&3 > "$work/jalv-send.log" 2>&1 &
+LV2_PATH=$(dirname "$send_bundle") jalv -n qsend -x ${QUORRIN_JALV_SEND_STATE:+-l "$QUORRIN_JALV_SEND_STATE"} "$send_uri" <&3 > "$work/jalv-send.log" 2>&1 &
 pids+=($!)
-LV2_PATH=$(dirname "$receiver_bundle") jalv -n qrecv -x "$receiver_uri" <&3 > "$work/jalv-receiver.log" 2>&1 &
+LV2_PATH=$(dirname "$receiver_bundle") jalv -n qrecv -x ${QUORRIN_JALV_RECEIVER_STATE:+-l "$QUORRIN_JALV_RECEIVER_STATE"} "$receiver_uri" <&3 > "$work/jalv-receiver.log" 2>&1 &
 pids+=($!)
 
 jack_metro -n voice -b 12 -f 330 -D 2000 -a 1 -d 1 -A 0.5 > "$work/voice.log" 2>&1 &

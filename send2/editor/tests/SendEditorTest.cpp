@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -82,6 +84,30 @@ TEST_F (SendEditorTest, StacksEveryControlInItsFixedRectangle)
     const auto manual = QuorrinSendProcessorEditor::manualURL ();
     EXPECT_TRUE (manual.toString (false).startsWith ("https://")) << manual.toString (false);
     EXPECT_EQ (manual.getSubPath (), "manual-plus");
+}
+
+TEST_F (SendEditorTest, OpeningAndDrawingLooksUpOnlyTheFramesOnScreen)
+{
+    ui_test::FakeArtwork::reset ();
+    send2_test::EditorFixture another (ui_test::FakeArtwork::resources ());
+    juce::Image canvas (juce::Image::ARGB, 800, 600, true);
+    juce::Graphics g (canvas);
+    another.editor->paintEntireComponent (g, false);
+
+    auto distinct = [] (const std::string& prefix)
+    {
+        std::set<std::string> names;
+        for (const auto& name : ui_test::FakeArtwork::lookups ())
+            if (name.rfind (prefix, 0) == 0)
+                names.insert (name);
+        return names.size ();
+    };
+    // At most one frame per control that shows one: no strip is decoded whole.
+    EXPECT_EQ (distinct ("mediumKnob_"), 2u);
+    EXPECT_LE (distinct ("smallKnob_"), 8u);
+    EXPECT_EQ (distinct ("GATE_knob_"), 1u);
+    EXPECT_EQ (distinct ("GATE_0"), 1u);
+    EXPECT_EQ (distinct ("vu_"), 1u);
 }
 
 TEST_F (SendEditorTest, GateHandleIsDrawnOverTheInputMeterAtTheLevelTheMeterShows)

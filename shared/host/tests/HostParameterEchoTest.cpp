@@ -1,4 +1,5 @@
 #include "HostParameterEcho.h"
+#include "BareAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 namespace
 {
 /** A processor with a switch, a choice and a continuous value, off their defaults. */
-struct ThreeParameterProcessor : juce::AudioProcessor
+struct ThreeParameterProcessor : BareAudioProcessor
 {
     ThreeParameterProcessor ()
     {
@@ -18,23 +19,6 @@ struct ThreeParameterProcessor : juce::AudioProcessor
         *choice = 2;
         *level = 7.5f;
     }
-
-    const juce::String getName () const override { return "three"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources () override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds () const override { return 0.0; }
-    bool acceptsMidi () const override { return false; }
-    bool producesMidi () const override { return false; }
-    juce::AudioProcessorEditor* createEditor () override { return nullptr; }
-    bool hasEditor () const override { return false; }
-    int getNumPrograms () override { return 1; }
-    int getCurrentProgram () override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioParameterBool* on = nullptr;
     juce::AudioParameterChoice* choice = nullptr;

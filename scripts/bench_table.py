@@ -24,9 +24,12 @@ bus, receiver, send = medians("bus"), medians("receiver"), medians("send")
 # (figure, value, baseline, unit divisor, goal)
 rows = [
     ("Column read, 4 full rings, 1 new record each (ns/read)",
-     bus.get("BM_ColumnRead_OneNewRecordPerRing/manual_time"),
+     bus.get("BM_ColumnRead_OneNewRecordPerRing/0/manual_time"),
      bus.get("BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records/manual_time"), 1, "150"),
-    ("Column read, 4 full rings, nothing new (ns/read)",
+    ("  the same, timeline standing: all in window (ns/read)",
+     bus.get("BM_ColumnRead_OneNewRecordPerRing/1/manual_time"),
+     bus.get("BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records/manual_time"), 1, "150"),
+    ("Column read, 4 full rings, nothing new, all in window (ns/read)",
      bus.get("BM_ColumnRead_FourFullRingsAllInWindow"),
      bus.get("BM_ColumnRead_BaselineCopyOf4x256Records"), 1, ""),
     ("Publish, one row of 4 rings (ns/block)",

@@ -115,13 +115,16 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     }
 
     // Four Sends and the Receiver playing along the timeline in blocks of 512: the rings hold
-    // the last 256 blocks, of which the window (A = 768) takes the newest two.
+    // the last 256 blocks, of which the window (A = 768) takes the newest two. With argument 1
+    // the timeline stands still (a host that gives one position), so every record is in the
+    // window.
+    const bool standing = state.range (0) == 1;
     BusColumnReader reader;
     MailboxReadReport report;
     std::int64_t P = 1'000'000;
     reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
 
-    for (int i = 0; i < 256; ++i, P += 512)
+    for (int i = 0; i < 256; ++i, P += standing ? 0 : 512)
         for (int g = 0; g < 4; ++g)
             b.bus->publish (P, 512, 0.001f * (float) i, 0.5f, g);
 
@@ -151,7 +154,7 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
         const auto end = std::chrono::steady_clock::now ();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);
-        P += 512;
+        P += standing ? 0 : 512;
     }
 
     if (report.hits != 4 || !(level >= 0.5f))
@@ -183,7 +186,7 @@ BENCHMARK (BM_Publish_RowOfFourRings);
 BENCHMARK (BM_Publish_BaselineCopyOf4Records);
 BENCHMARK (BM_ColumnRead_FourFullRingsAllInWindow);
 BENCHMARK (BM_ColumnRead_BaselineCopyOf4x256Records);
-BENCHMARK (BM_ColumnRead_OneNewRecordPerRing)->UseManualTime ();
+BENCHMARK (BM_ColumnRead_OneNewRecordPerRing)->Arg (0)->Arg (1)->UseManualTime ();
 BENCHMARK (BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records)->UseManualTime ();
 
 BENCHMARK_MAIN ();

@@ -4,6 +4,7 @@
 // to the signal's peak.
 
 #include "SendSoundReference.h"
+#include "SendBenchSetup.h"
 #include "SendTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,37 +16,12 @@ using namespace send_test;
 
 namespace
 {
-void setValue (QuorrinSendAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
 /** Channels 0 and 1 of the Send's output, every kReferenceStride-th sample, block by block. */
 std::vector<float> render (int blockSize)
 {
     QuorrinSendAudioProcessor p;
-    setValue (p, "compEnabled", 1.0f);
-    setValue (p, "eqEnabled", 1.0f);
-    setValue (p, "preProcess", 0.0f);
-    setValue (p, "compThreshold", 60.0f);
-    setValue (p, "lowShelfGain", 3.0f);
-    setValue (p, "peakGain", -4.0f);
-    setValue (p, "highShelfGain", 2.0f);
-    setValue (p, "gate", -50.0f);
-    p.setRateAndBufferSizeDetails (48000.0, blockSize);
-    p.prepareToPlay (48000.0, blockSize);
-
-    juce::AudioBuffer<float> source (2, 48000);
-    juce::Random random (1);
-    for (int i = 0; i < 48000; ++i)
-    {
-        const float envelope =
-            0.5f + 0.45f * std::sin (2.0f * juce::MathConstants<float>::pi * 3.0f * i / 48000.0f);
-        for (int ch = 0; ch < 2; ++ch)
-            source.setSample (ch, i,
-                              envelope * (random.nextFloat () * 2.0f - 1.0f) * (ch == 0 ? 1.0f : 0.8f));
-    }
+    send_bench::configure (p, blockSize, false);
+    const auto source = send_bench::voiceLikeSecond ();
 
     std::vector<float> kept;
     juce::AudioBuffer<float> block (2, blockSize);
@@ -90,8 +66,7 @@ TEST (SendSoundReference, OutputOnTheBenchmarkSignalIsWhatItWas)
         double worst = 0.0;
         for (size_t i = 0; i < row.size; ++i)
             worst = std::max (worst, (double) std::abs (out[i] - row.reference[i]) / peak);
-        EXPECT_LE (worst, 1.0e-6);
-        std::printf ("block %d: largest difference %.3g of the peak\n", row.blockSize, worst);
+        EXPECT_LE (worst, 1.0e-6) << "largest difference, relative to the peak";
     }
 }
 } // namespace

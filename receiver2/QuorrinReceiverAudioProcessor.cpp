@@ -294,11 +294,16 @@ bool QuorrinReceiverAudioProcessor::isHostPlaying() const noexcept
 
 void QuorrinReceiverAudioProcessor::announceLookaheadLatency()
 {
+    announceLookahead (isHostPlaying());
+}
+
+void QuorrinReceiverAudioProcessor::announceLookahead (bool hostPlays)
+{
     const int ms = juce::jlimit (0, 1000, currentLookaheadMs());
     presence.setLookaheadMs (ms);
 
     // While the host plays it keeps the latency it has, and the delay keeps its length.
-    if (isHostPlaying())
+    if (hostPlays)
         return;
 
     reportLatency (LookaheadChoices::announcedLatencyFor (ms, getSampleRate(), preparedMaximumBlock.load()));
@@ -328,7 +333,11 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
     ReceiverStateBlob::restore (apvts, data, sizeInBytes);
 
     switchSyncToParameter();
-    announceLookaheadLatency();
+    // A restored session's lookahead holds unless the host says it is rolling: hosts that
+    // keep calling blocks while stopped would otherwise load it without its latency.
+    announceLookahead (
+        transport.isPlayingWhenRestoring (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))));
+    HostParameterEcho::settleRestoredValues (*this);
     HostParameterEcho::announceAll (*this);
 }
 

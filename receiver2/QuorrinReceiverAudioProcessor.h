@@ -130,6 +130,9 @@ public:
     static constexpr std::uint32_t kSwitchSync = 1u << 1;
 
 private:
+    /** [message thread] announceLookaheadLatency, told whether the host plays. */
+    void announceLookahead (bool hostPlays);
+
     void timerCallback() override;
     void runHandedOver (std::uint32_t bits);
     void switchSyncToParameter();

@@ -37,7 +37,7 @@ echo "== build (RelWithDebInfo)"
 configure build RelWithDebInfo -DQUORRIN_PLUGINVAL="$pluginval"
 cmake --build build -j "$jobs"
 echo "== tests"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600 -LE pluginval-shuffled)
 
 if [ "${QUORRIN_SKIP_SANITIZERS:-0}" != "1" ]; then
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -281,13 +281,17 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
             SavedStateGuard::removeNonFiniteValues (*xml);
             apvts.replaceState (juce::ValueTree::fromXml (*xml));
         }
+    HostParameterEcho::settleRestoredValues (*this);
     HostParameterEcho::announceAll (*this);
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)
                        ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))
                        : 0;
 
-    if (isHostPlaying ())
+    // Hosts that keep calling blocks while stopped would otherwise load a session's
+    // lookahead without its latency.
+    if (transport.isPlayingWhenRestoring (
+            MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))))
     {
         // Playing: the latency must not jump under the host; it follows at the next
         // adoption or preparation.

@@ -223,6 +223,40 @@ TEST (ReceiverState, RestoreWhilePlayingLeavesTheLatencyAndWhileStoppedTheDelayF
     EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820) << "the delay follows at the next block";
 }
 
+TEST (ReceiverState, ARestoreWhileBlocksRunTakesItsLatencyUnlessTheHostSaysItPlays)
+{
+    struct Row
+    {
+        const char* host;
+        bool silent, playing;
+        int latency;
+    };
+    const Row rows[] = {
+        {"play head silent since loading (LV2 before the first roll)", true, false, 8820},
+        {"play head says stopped", false, false, 8820},
+        {"play head says playing", false, true, 0},
+    };
+    Receiver source;
+    setReal (*source.processor, "lookahead", 3);
+    const auto block = stateOf (*source.processor);
+
+    for (const auto& row : rows)
+    {
+        Receiver r;
+        auto& p = *r.processor;
+        r.playHead.silent = row.silent;
+        r.playHead.playing = row.playing;
+        prepare (p, 44100, 512);
+        r.sampleRate = 44100;
+        r.block (512);
+
+        restore (p, block);
+        EXPECT_EQ (p.getLatencySamples(), row.latency) << row.host;
+        r.block (512);
+        EXPECT_EQ (p.getDelayLine().getDelaySamples(), row.latency) << row.host;
+    }
+}
+
 TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
 {
     Receiver source;

@@ -50,6 +50,8 @@ void unlinkOwnSharedObjects()
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
 {
+    if (silent)
+        return {};
     PositionInfo info;
     if (known)
         info.setTimeInSamples (position);

@@ -36,6 +36,7 @@ public:
     std::int64_t position = 0;
     bool known = true;
     bool playing = true;
+    bool silent = false; // says nothing at all, as an LV2 host between its position updates
 };
 
 /** Prepares as a host does: the rate and block size first, then prepareToPlay. */

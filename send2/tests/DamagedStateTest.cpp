@@ -13,14 +13,6 @@
 
 namespace
 {
-const char* const kReceiverIds[] = {"receiver",   "sync_enabled", "attack",     "release",  "amount",
-                                    "threshold",  "bypass",       "lookahead",  "eq_carve", "meter_source",
-                                    "carve_freq", "carve_depth",  "carve_width"};
-const char* const kSendIds[] = {
-    "bus",        "gate",          "compEnabled", "eqEnabled",     "compressorFirst", "preProcess",
-    "sendBypass", "compThreshold", "compMakeup",  "compLimit",     "lowShelfFreq",    "lowShelfGain",
-    "peakFreq",   "peakGain",      "peakQ",       "highShelfFreq", "highShelfGain"};
-
 // Both spellings of each, and a number beyond float.
 const char* const kNotFinite[] = {"nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e39"};
 const char* const kHuge[] = {"1e30", "-1e30", "3.4e38", "99999999999999999999"};
@@ -133,8 +125,14 @@ protected:
 
     /** Every damage of one plug-in's state, made from its good state. */
     template <typename Blob>
-    static std::vector<Damage> damagesOf (juce::AudioProcessor& p, const char* const* ids, int numIds)
+    static std::vector<Damage> damagesOf (juce::AudioProcessor& p)
     {
+        std::vector<std::string> ids;
+        for (auto* param : p.getParameters ())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+                ids.push_back (ranged->getParameterID ().toStdString ());
+        EXPECT_EQ (ids.size (), (size_t) p.getParameters ().size ());
+
         juce::MemoryBlock good;
         p.getStateInformation (good);
         const auto goodXml = Blob::read (good.getData (), (int) good.getSize ());
@@ -149,26 +147,27 @@ protected:
             Blob::write (*xml, d.blob);
             out.push_back (std::move (d));
         };
-        const auto setValue = [] (const char* id, const char* text)
+        // An empty id stands for every parameter.
+        const auto setValue = [] (const std::string& id, const char* text)
         {
             return [id, text] (juce::XmlElement& xml)
             {
                 for (auto* child : xml.getChildIterator ())
-                    if (id == nullptr || child->getStringAttribute ("id") == id)
+                    if (id.empty () || child->getStringAttribute ("id") == juce::String (id))
                         child->setAttribute ("value", text);
             };
         };
 
-        for (int i = 0; i < numIds; ++i)
+        for (const auto& id : ids)
             for (const char* text : kNotFinite)
-                add (std::string (ids[i]) + " = " + text, setValue (ids[i], text), true);
+                add (id + " = " + text, setValue (id, text), true);
         for (const char* text : kNotFinite)
-            add (std::string ("every value = ") + text, setValue (nullptr, text), true);
-        for (int i = 0; i < numIds; ++i)
+            add (std::string ("every value = ") + text, setValue ({}, text), true);
+        for (const auto& id : ids)
             for (const char* text : kHuge)
-                add (std::string (ids[i]) + " = " + text, setValue (ids[i], text), false);
+                add (id + " = " + text, setValue (id, text), false);
         for (const char* text : kWrongTypes)
-            add (std::string ("every value = '") + text + "'", setValue (nullptr, text), true);
+            add (std::string ("every value = '") + text + "'", setValue ({}, text), true);
 
         add (
             "another root", [] (juce::XmlElement& xml) { xml.setTagName ("Garbage"); }, true);
@@ -206,9 +205,8 @@ TEST_F (DamagedState, EveryDamageKeepsBothPlugInsFiniteAndDucking)
     ASSERT_GE (pair.play (1), 0.0f); // the Receiver's first block settles its column
     ASSERT_LT (pair.play (80), ducked);
 
-    const auto receiverDamages =
-        damagesOf<ReceiverStateBlob> (pair.receiver, kReceiverIds, (int) std::size (kReceiverIds));
-    const auto sendDamages = damagesOf<SendStateBlob> (pair.send, kSendIds, (int) std::size (kSendIds));
+    const auto receiverDamages = damagesOf<ReceiverStateBlob> (pair.receiver);
+    const auto sendDamages = damagesOf<SendStateBlob> (pair.send);
 
     juce::MemoryBlock goodReceiver, goodSend;
     pair.receiver.getStateInformation (goodReceiver);

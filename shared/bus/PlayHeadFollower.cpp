@@ -14,6 +14,7 @@ std::int64_t PlayHeadFollower::nextBlock (juce::AudioPlayHead* playHead, double 
 
     if (info.hasValue ())
     {
+        spoke = true;
         const auto position = TimelinePosition::fromPositionInfo (info, sampleRate);
         if (position == quorrin::kUnknownPosition)
         {
@@ -30,6 +31,9 @@ std::int64_t PlayHeadFollower::nextBlock (juce::AudioPlayHead* playHead, double 
     }
     else if (!following || !rolling)
     {
+        if (playHead != nullptr && !spoke)
+            state.store ((int) Transport::silent, std::memory_order_relaxed);
+
         // Blocks that a stopped host runs between its positions (live input) have no place
         // on the timeline.
         return quorrin::kUnknownPosition;
@@ -51,6 +55,7 @@ void PlayHeadFollower::reset () noexcept
 {
     following = false;
     rolling = false;
+    spoke = false;
     nextPosition = 0;
     state.store ((int) Transport::unknown, std::memory_order_relaxed);
 }

@@ -22,7 +22,8 @@ class PlayHeadFollower
 public:
     enum class Transport
     {
-        unknown, // the host has said nothing about its transport
+        unknown, // the host has no play head, or one that gives no time
+        silent,  // the host's play head has said nothing yet
         playing,
         stopped
     };
@@ -44,9 +45,19 @@ public:
         return blockIsRecent && transport () != Transport::stopped;
     }
 
+    /** Whether a restored session must leave the latency as it is because the host plays:
+        as isPlaying, except that a host whose play head has said nothing yet is taken as
+        stopped. LV2 hosts give their position only when the transport changes, so between
+        loading a session and the first roll they keep calling blocks without a word. */
+    bool isPlayingWhenRestoring (bool blockIsRecent) const noexcept
+    {
+        return isPlaying (blockIsRecent) && transport () != Transport::silent;
+    }
+
 private:
     bool following = false;
     bool rolling = false;
+    bool spoke = false; // the play head has given information at least once
     std::int64_t nextPosition = 0;
     std::atomic<int> state{(int) Transport::unknown};
 };

@@ -19,8 +19,8 @@
       - s is odd and exactly one lap behind (2n+1 - 512: record n - 256 still being written).
     Anything else is taken: a finished older record (the normal case), an odd number older
     than one lap (a writer that died mid-record, or garbage), an odd number off the lap grid,
-    and any number ahead of the counter. So a cell holds garbage for at most two laps after
-    the garbage stops.
+    a number less than a lap ahead, and any number ahead of the counter. So a cell holds
+    garbage for at most two laps after the garbage stops.
 
     Mixed records: a cell is taken from under a writer only when that writer is two laps or
     more behind the one taking it (both wrote an index of this cell, 512 publishes apart).

@@ -16,4 +16,9 @@ public:
     /** Queues every parameter's current value for the host. The LV2 client sends them with
         its next block. [message thread, or wherever the host prepares or restores] */
     static void announceAll (juce::AudioProcessor& processor);
+
+    /** After a restore: every parameter takes exactly the value of its restored step. The
+        tree skips a parameter whose stored value equals the step its current value rounds to,
+        so a switch a host had left between its steps would stay there. [message thread] */
+    static void settleRestoredValues (juce::AudioProcessor& processor);
 };

@@ -300,6 +300,36 @@ bool SavedStateGuard::isWellFormedUtf8 (const char* text, std::size_t size) noex
     return true;
 }
 
+bool SavedStateGuard::isPlausibleBase64Block (const char* text, std::size_t size) noexcept
+{
+    if (text == nullptr)
+        return true;
+
+    // JUCE reads the text up to its first zero byte.
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, size));
+    const auto length = zero != nullptr ? (std::size_t) (zero - text) : size;
+    const auto* dot = static_cast<const char*> (std::memchr (text, '.', length));
+
+    if (dot == nullptr)
+        return true;
+
+    // Each character after the dot carries 6 bits.
+    const auto characters = (std::uint64_t) (length - (std::size_t) (dot - text) - 1);
+    const std::uint64_t capacity = (characters * 6 + 7) / 8;
+
+    std::uint64_t claimed = 0;
+    for (const char* c = text; c < dot; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return false;
+        claimed = claimed * 10 + (std::uint64_t) (*c - '0');
+        if (claimed > capacity)
+            return false;
+    }
+
+    return true;
+}
+
 bool SavedStateGuard::isFiniteNumber (const juce::String& text) noexcept
 {
     // JUCE's reader, not strtod: the host may have set a locale whose decimal mark is a comma.

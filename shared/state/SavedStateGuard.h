@@ -39,6 +39,12 @@ public:
         above U+10FFFF). */
     static bool isWellFormedUtf8 (const char* text, std::size_t length) noexcept;
 
+    /** True when a state text in JUCE's base64 form ("<byte count>.<characters>", as JUCE's
+        LV2 client stores a state) claims no more bytes than its characters can hold. JUCE
+        allocates the claimed count before decoding, so a count of -1 or 3e9 aborts the host
+        (std::bad_alloc). A text without '.' is let through: JUCE then decodes nothing. */
+    static bool isPlausibleBase64Block (const char* text, std::size_t size) noexcept;
+
     /** True when the text is a number whose value is finite as a float, with white space
         around it at most. */
     static bool isFiniteNumber (const juce::String& text) noexcept;

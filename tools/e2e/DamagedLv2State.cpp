@@ -2,9 +2,10 @@
 // of a Quorrin LV2 plug-in, stored the way JUCE's LV2 client stores a state (the blob in
 // JUCE's base64 form, under the plug-in's "StateString" key).
 //
-// usage: quorrin_damaged_lv2_state <plug-in URI> <send|receiver> <value text|deep> <folder>
+// usage: quorrin_damaged_lv2_state <plug-in URI> <send|receiver> <value text|deep|count=N> <folder>
 //   value text: every parameter's value is this text ("NaN", "inf", ...)
 //   deep:       the state's text is 300 000 elements nested in each other
+//   count=N:    a good state whose base64 text claims N bytes ("-1", "3000000000", ...)
 #include "SendStateBlob.h"
 
 #include <juce_core/juce_core.h>
@@ -25,6 +26,9 @@ const char* const kSendIds[] = {
 juce::MemoryBlock damagedBlob (bool send, const juce::String& damage)
 {
     juce::MemoryBlock blob;
+
+    if (damage.startsWith ("count="))
+        return damagedBlob (send, "0.5");
 
     if (damage == "deep")
     {
@@ -76,9 +80,14 @@ int main (int argc, char** argv)
                                   "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
     const auto manifest = prefixes + "<state.ttl>\n    a pset:Preset ;\n    lv2:appliesTo <" + uri +
                           "> ;\n    rdfs:seeAlso <state.ttl> .\n";
+    auto text = blob.toBase64Encoding ();
+    if (juce::String (argv[3]).startsWith ("count="))
+        text = juce::String (argv[3]).fromFirstOccurrenceOf ("=", false, false) +
+               text.fromFirstOccurrenceOf (".", true, false);
+
     const auto state = prefixes + "<>\n    a pset:Preset ;\n    lv2:appliesTo <" + uri +
-                       "> ;\n    state:state [\n        <" + uri + ":StateString> \"" +
-                       blob.toBase64Encoding () + "\"\n    ] .\n";
+                       "> ;\n    state:state [\n        <" + uri + ":StateString> \"" + text +
+                       "\"\n    ] .\n";
 
     const bool written = folder.createDirectory ().wasOk () &&
                          folder.getChildFile ("manifest.ttl").replaceWithText (manifest) &&

@@ -23,8 +23,9 @@ send_uri=$(uri_in "$send_bundle")
 receiver_uri=$(uri_in "$receiver_bundle")
 
 # Send damage, Receiver damage: NaN in every parameter (the Send once went silent and
-# NaN on it), both spellings of non-finite values, and nesting that overflowed JUCE's parser.
-for pair in "NaN nan" "inf NaN" "deep deep"; do
+# NaN on it), both spellings of non-finite values, nesting that overflowed JUCE's parser,
+# and byte counts that made JUCE's LV2 client abort on allocating them.
+for pair in "NaN count=-1" "count=3000000000 inf" "deep deep" "count=1000000000000 nan"; do
     read -r send_damage receiver_damage <<< "$pair"
     echo "== Send state: $send_damage, Receiver state: $receiver_damage"
     "$writer" "$send_uri" send "$send_damage" "$work/send-$send_damage"

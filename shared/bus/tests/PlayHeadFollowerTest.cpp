@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P (
                  Transport::playing},
         HostCase{"no play head", {{Step::noPlayHead}, {Step::noPlayHead}}, Transport::unknown},
         HostCase{
-            "a play head that never says anything", {{Step::nothing}, {Step::nothing}}, Transport::unknown},
+            "a play head that never says anything", {{Step::nothing}, {Step::nothing}}, Transport::silent},
         HostCase{
             "information without a time ends the following",
             {{Step::samples, 100, true, 64, 100}, {Step::noTime, 0, true, 64}, {Step::nothing, 0, true, 64}},

@@ -78,3 +78,17 @@ TEST (HostParameterEcho, HostsThatReadValuesThemselvesHearNothing)
         processor->removeListener (&host);
     }
 }
+
+TEST (HostParameterEcho, ARestoreSettlesSwitchesAHostLeftBetweenTheirSteps)
+{
+    auto processor = makeFor (juce::AudioProcessor::wrapperType_VST3);
+    juce::AudioProcessorParameter& on = *processor->on;
+    juce::AudioProcessorParameter& level = *processor->level;
+    on.setValue (0.236f); // a host's random value: off, but not 0
+    level.setValue (0.33f);
+
+    HostParameterEcho::settleRestoredValues (*processor);
+    EXPECT_EQ (on.getValue (), 0.0f);
+    EXPECT_FALSE (processor->on->get ());
+    EXPECT_FLOAT_EQ (level.getValue (), 0.33f) << "continuous values have no steps to settle on";
+}

@@ -107,6 +107,45 @@ TEST (SavedStateGuard, ParseRefusesDeepDamagedAndMalformedText)
     EXPECT_EQ (SavedStateGuard::parseXml (nullptr, 10), nullptr);
 }
 
+TEST (SavedStateGuard, Base64BlockClaimsNoMoreBytesThanItsCharactersHold)
+{
+    juce::MemoryBlock block;
+    for (int i = 0; i < 700; ++i)
+        block.append (&i, 1);
+    const auto good = block.toBase64Encoding ();
+    const auto characters = good.fromFirstOccurrenceOf (".", false, false);
+
+    const struct
+    {
+        juce::String text;
+        bool plausible;
+    } rows[] = {
+        {good, true},
+        {"0.", true},
+        {"no dot at all", true},
+        {"-1." + characters, false},
+        {"3000000000." + characters, false},
+        {"3e9." + characters, false},
+        {"1000000000000." + characters, false},
+        {"99999999999999999999999999." + characters, false},
+        {juce::String ((int) ((characters.length () * 6 + 7) / 8)) + "." + characters, true},
+        {juce::String ((int) ((characters.length () * 6 + 7) / 8) + 1) + "." + characters, false},
+        {" 700." + characters, false},
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (SavedStateGuard::isPlausibleBase64Block (row.text.toRawUTF8 (),
+                                                            row.text.getNumBytesAsUTF8 () + 1),
+                   row.plausible)
+            << row.text.substring (0, 20);
+    }
+
+    juce::MemoryBlock decoded;
+    EXPECT_TRUE (decoded.fromBase64Encoding (good));
+    EXPECT_EQ (decoded, block);
+}
+
 TEST (SavedStateGuard, OnlyFiniteNumbersCountAsValues)
 {
     for (const char* text : {"0", "15.0", " -12.5 ", "1e-05", "2000", "+3", "3.4e38", "-3.4e38"})

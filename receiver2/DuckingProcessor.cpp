@@ -9,8 +9,23 @@ constexpr float kReleaseDivisor = 1.618f;
 constexpr float kDbToNaturalLog = 0.05f * 2.302585092994046f;
 } // namespace
 
-DuckingProcessor::DuckingProcessor()
-    : releaseCurve (EnvelopeShapes::makeReleaseCurve())
+const DuckingProcessor::Law& DuckingProcessor::bentAttackLaw() noexcept
+{
+    static const Law law {[] (double attackSeconds) noexcept
+                          { return EnvelopeShapes::attackRampSeconds (attackSeconds * 1000.0); },
+                          false};
+    return law;
+}
+
+const DuckingProcessor::Law& DuckingProcessor::fixedAttackLaw() noexcept
+{
+    static const Law law {[] (double attackSeconds) noexcept { return attackSeconds * kFixedAttackRampPerSecond; },
+                          true};
+    return law;
+}
+
+DuckingProcessor::DuckingProcessor (const Law& lawToUse)
+    : law (lawToUse), releaseCurve (EnvelopeShapes::makeReleaseCurve())
 {
 }
 
@@ -26,7 +41,7 @@ void DuckingProcessor::prepare (double sampleRate, int maximumBlockSize, const S
 {
     envelopeSampleRate = sampleRate > 0.0 ? sampleRate : kDefaultSampleRate;
     smoothingCoeff = (float) (1.0 - std::exp (-1.0 / (envelopeSampleRate * 0.005)));
-    attackRate = EnvelopeShapes::attackRampSeconds ((double) attackSeconds * 1000.0) * envelopeSampleRate;
+    attackRate = law.attackRampSeconds ((double) attackSeconds) * envelopeSampleRate;
     releaseRate = (double) releaseSeconds * kReleaseRampPerSecond * envelopeSampleRate;
 
     const int length = std::max (kMinEnvelopeLength, maximumBlockSize);
@@ -56,7 +71,7 @@ void DuckingProcessor::updateCoefficients (const Settings& settings) noexcept
 
     attackSeconds = std::max (0.0f, settings.attackMs * 0.001f);
     releaseSeconds = std::max (0.0f, (settings.releaseMs / kReleaseDivisor) * 0.001f);
-    attackRate = EnvelopeShapes::attackRampSeconds ((double) attackSeconds * 1000.0) * envelopeSampleRate;
+    attackRate = law.attackRampSeconds ((double) attackSeconds) * envelopeSampleRate;
     releaseRate = (double) releaseSeconds * kReleaseRampPerSecond * envelopeSampleRate;
 
     carveFreq = settings.carveFreq;
@@ -236,7 +251,21 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
         }
     }
 
-    // 4. Gain: one exponential per sample for all channels, reused while the envelope holds still.
+    // 4. Gain, with the measured readout's peaks on either side of it.
+    const float inputPeak = law.measuredReadout ? peakOf (buffer) : 0.0f;
+    applyGain (buffer, n, constantEnvelope);
+
+    // 5. Readouts.
+    gainReductionDb.store (law.measuredReadout ? measuredReductionDb (inputPeak, peakOf (buffer))
+                                               : std::abs (fullScaleGainDb) * envelopeMax);
+    carveReductionDb.store (carveEnabled ? envelopeMax * carveDepth : 0.0f);
+}
+
+void DuckingProcessor::applyGain (juce::AudioBuffer<float>& buffer, int n, bool constantEnvelope) noexcept
+{
+    // One exponential per sample for all channels, reused while the envelope holds still.
+    const float* env = envelopeBuffer.getReadPointer (0);
+    const int numChannels = buffer.getNumChannels();
     if (constantEnvelope)
     {
         const float gain = gainFactor (fullScaleGainDb, n > 0 ? env[0] : 0.0f);
@@ -262,8 +291,26 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains, n);
     }
+}
 
-    // 5. Readouts.
-    gainReductionDb.store (std::abs (fullScaleGainDb) * envelopeMax);
-    carveReductionDb.store (carveEnabled ? envelopeMax * carveDepth : 0.0f);
+float DuckingProcessor::peakOf (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return 0.0f;
+    float peak = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    return peak;
+}
+
+float DuckingProcessor::measuredReductionDb (float inputPeak, float outputPeak) noexcept
+{
+    if (! (inputPeak > 0.0f))
+        return 0.0f;
+    const float ratio = outputPeak / inputPeak;
+    // Non-finite music (a NaN or an infinity from upstream) gives no readout rather than a NaN one.
+    if (! std::isfinite (ratio))
+        return 0.0f;
+    const float db = ratio > 0.0f ? std::max (20.0f * std::log10 (ratio), -100.0f) : -100.0f;
+    return std::abs (db);
 }

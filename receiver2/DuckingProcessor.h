@@ -36,8 +36,24 @@ public:
     static constexpr int kAttackAnchor = 32;
     static constexpr double kDefaultSampleRate = 48000.0;
     static constexpr double kReleaseRampPerSecond = 5.995203836930456;
+    static constexpr double kFixedAttackRampPerSecond = 5.841121495327103;
 
-    DuckingProcessor();
+    /** What tells the Receiver editions' envelopes apart. */
+    struct Law
+    {
+        /** Length in seconds of a full 0-to-1 attack ramp for an attack setting in seconds. */
+        double (*attackRampSeconds) (double attackSeconds) noexcept;
+        /** The readout is measured from the block (|20 log10 (output peak / input peak)|)
+            instead of "amount" times the block's largest envelope value. */
+        bool measuredReadout;
+    };
+
+    /** Receiver II: the attack ramp bends towards 1:1 above 70 ms; the readout follows the envelope. */
+    static const Law& bentAttackLaw() noexcept;
+    /** First edition: the ramp is 5.8411 times the setting at every setting; measured readout. */
+    static const Law& fixedAttackLaw() noexcept;
+
+    explicit DuckingProcessor (const Law& law = bentAttackLaw());
     ~DuckingProcessor();
 
     /** Sizes the buffers, sets the rates, applies the settings and clears all state.
@@ -56,7 +72,7 @@ public:
     /** Runs envelope, carve and gain over the block for the block's voice level. */
     void process (float level, juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** "amount" times the block's largest envelope value. */
+    /** The block's gain reduction in dB, positive (see Law::measuredReadout). */
     std::atomic<float> gainReductionDb {0.0f};
     /** "carve_depth" times the block's largest envelope value; 0 while the carve is off. */
     std::atomic<float> carveReductionDb {0.0f};
@@ -86,6 +102,11 @@ private:
     void computeCarveCoefficients (float depthDb) noexcept;
     /** Fills the envelope of n samples; true when every sample holds one value. */
     bool renderEnvelope (int n) noexcept;
+    void applyGain (juce::AudioBuffer<float>& buffer, int n, bool constantEnvelope) noexcept;
+    static float peakOf (const juce::AudioBuffer<float>& buffer) noexcept;
+    static float measuredReductionDb (float inputPeak, float outputPeak) noexcept;
+
+    const Law& law;
 
     juce::AudioBuffer<float> envelopeBuffer;
     juce::AudioBuffer<float> gainBuffer; // per-sample gain factors, shared by all channels

@@ -3,10 +3,7 @@
 #include "HostParameterEcho.h"
 #include "LookaheadSyncVerdict.h"
 #include "MillisecondCounter.h"
-#include "QuorrinReceiverProcessorEditor.h"
-#include "Receiver2Artwork.h"
 #include "ReceiverParameterIDs.h"
-#include "ReceiverParameterLayout.h"
 #include "ReceiverStateBlob.h"
 #include "UsagePing.h"
 
@@ -22,9 +19,9 @@ constexpr const char* kListenedIds[] = {
     ids::eqCarve,  ids::carveFreq,   ids::carveDepth, ids::carveWidth, ids::lookahead,
 };
 
-float realValue (const juce::RangedAudioParameter* p) noexcept
+float realValue (const juce::RangedAudioParameter* p, float absent = 0.0f) noexcept
 {
-    return p->convertFrom0to1 (p->getValue());
+    return p == nullptr ? absent : p->convertFrom0to1 (p->getValue());
 }
 
 bool isOn (const juce::RangedAudioParameter* p) noexcept
@@ -38,16 +35,12 @@ int choiceIndex (const juce::RangedAudioParameter* p) noexcept
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout QuorrinReceiverAudioProcessor::createParameterLayout()
-{
-    return ReceiverParameterLayout::create();
-}
-
-QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
+QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor (const ReceiverEdition& editionToUse)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "Parameters", createParameterLayout())
+    , apvts (*this, nullptr, "Parameters", editionToUse.createParameterLayout())
+    , edition (editionToUse)
 {
     // The bus, the ducking processor, the delay line, the presence, the counter and the
     // sync record are members, built in that order before this body runs.
@@ -55,7 +48,7 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
     sidechainLevel.store (0.0f);
 
     // Usage ping: started here, once per process, before the parameters are looked up.
-    UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+    UsagePing::sendPingOnce (edition.ping);
 
     attackParam = apvts.getParameter (ids::attack);
     releaseParam = apvts.getParameter (ids::release);
@@ -73,7 +66,8 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor()
     numbering.assignNext (*receiverParam);
 
     for (const char* id : kListenedIds)
-        apvts.addParameterListener (id, this);
+        if (apvts.getParameter (id) != nullptr)
+            apvts.addParameterListener (id, this);
 
     sync.setEnabled (isOn (syncParam));
 
@@ -122,9 +116,9 @@ DuckingProcessor::Settings QuorrinReceiverAudioProcessor::readSoundSettings() co
     s.amountDb = realValue (amountParam);
     s.thresholdDb = realValue (thresholdParam);
     s.carveOn = isOn (carveParam);
-    s.carveFreq = realValue (carveFreqParam);
-    s.carveDepth = realValue (carveDepthParam);
-    s.carveWidth = realValue (carveWidthParam);
+    s.carveFreq = realValue (carveFreqParam, s.carveFreq);
+    s.carveDepth = realValue (carveDepthParam, s.carveDepth);
+    s.carveWidth = realValue (carveWidthParam, s.carveWidth);
     return s;
 }
 
@@ -343,5 +337,5 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
 
 juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()
 {
-    return new QuorrinReceiverProcessorEditor (*this, receiver2Artwork());
+    return edition.createEditor (*this);
 }

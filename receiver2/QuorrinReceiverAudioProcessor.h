@@ -9,6 +9,7 @@
 #include "MessageThreadHandover.h"
 #include "ParametersSyncManager.h"
 #include "PlayHeadFollower.h"
+#include "ReceiverEdition.h"
 #include "SharedAudioBusManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,8 +17,10 @@
 #include <atomic>
 #include <cstdint>
 
-/** The audio engine of Receiver II: delays the music by the lookahead, reads the Sends'
-    peaks on its bus column, and ducks and carves the music along the shaped envelope.
+/** The audio engine of both Receiver editions: delays the music by the lookahead, reads the
+    Sends' peaks on its bus column, and ducks (and in Receiver II carves) the music along the
+    shaped envelope. The edition decides the name, parameters, sync record, ping product,
+    envelope law and editor; parameters an edition lacks are simply absent.
 
     The delay applied always equals the latency last reported: every report also asks the
     delay line for that length, which it takes at the next block boundary.
@@ -34,15 +37,12 @@ class QuorrinReceiverAudioProcessor : public juce::AudioProcessor,
                                       private juce::Timer
 {
 public:
-    static constexpr const char* kPluginName = "RECEIVE+QuorrinPLUS";
     static constexpr const char* kAssignmentObjectName = "tvelmar3_RecAssignment";
     static constexpr int kTimerIntervalMs = 1000;
     static constexpr auto& kLookaheadChoicesMs = LookaheadChoices::kLookaheadChoicesMs;
 
-    QuorrinReceiverAudioProcessor();
+    explicit QuorrinReceiverAudioProcessor (const ReceiverEdition& edition = ReceiverEdition::receiverII());
     ~QuorrinReceiverAudioProcessor() override;
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -54,7 +54,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    const juce::String getName() const override { return kPluginName; }
+    const juce::String getName() const override { return edition.pluginName; }
+    const ReceiverEdition& getEdition() const noexcept { return edition; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -144,14 +145,16 @@ private:
     void updateVoiceMeter (float level, int numSamples) noexcept;
     int currentLookaheadMs() const noexcept;
 
+    const ReceiverEdition& edition;
+
     // Declaration order is teardown order reversed: the sync record goes first, then the
     // counter, the presence entry, the delay line and ducking buffers, the bus and the tree.
     SharedAudioBusManager bus;
-    DuckingProcessor ducking;
+    DuckingProcessor ducking {edition.law};
     LookaheadDelayLine delayLine;
     LookaheadPresence presence;
     BusAssignmentManager numbering {kAssignmentObjectName};
-    ParametersSyncManager sync {apvts, ParametersSyncManager::receiverII()};
+    ParametersSyncManager sync {apvts, edition.sync};
     BusColumnReader columnReader;
     PlayHeadFollower transport;
     // Last: it goes first, so no handed-over work runs while the rest is torn down.

@@ -19,13 +19,11 @@ std::unique_ptr<juce::AudioParameterFloat> plainFloat (const char* id, const cha
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout ReceiverParameterLayout::create()
+void ReceiverParameterLayout::addShared (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                         const juce::StringArray& receiverItems)
 {
     namespace ids = ReceiverParameterIDs;
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        pid (ids::receiver), "Receive ", juce::StringArray {"Recv  1", "Recv  2", "Recv  3", "Recv  4"}, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (pid (ids::receiver), "Receive ", receiverItems, 0));
     layout.add (
         std::make_unique<juce::AudioParameterBool> (pid (ids::syncEnabled), "Sync Parameters", false));
     layout.add (plainFloat (ids::attack, "Attack", 5.0f, 1000.0f, 1.0f, 0.5f, 70.0f));
@@ -36,6 +34,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout ReceiverParameterLayout::cre
     layout.add (std::make_unique<juce::AudioParameterChoice> (
         pid (ids::lookahead), "Lookahead",
         juce::StringArray {"OFF", "50 ms", "100 ms", "200 ms", "500 ms", "1000 ms"}, 0));
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout ReceiverParameterLayout::create()
+{
+    namespace ids = ReceiverParameterIDs;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    addShared (layout, {"Recv  1", "Recv  2", "Recv  3", "Recv  4"});
     layout.add (std::make_unique<juce::AudioParameterBool> (pid (ids::eqCarve), "EQ Carve", false));
     layout.add (std::make_unique<juce::AudioParameterBool> (pid (ids::meterSource), "Meter Source", false));
 

@@ -13,11 +13,6 @@ CustomLookAndFeel::CustomLookAndFeel (EmbeddedResources r)
 
 CustomLookAndFeel::~CustomLookAndFeel () = default;
 
-bool CustomLookAndFeel::isCompact (const juce::ComboBox& box)
-{
-    return static_cast<bool> (box.getProperties ().getWithDefault ("qwCompactCombo", false));
-}
-
 juce::String CustomLookAndFeel::toggleImageName (const juce::ToggleButton& button) const
 {
     const bool on = button.getToggleState ();
@@ -60,34 +55,6 @@ void CustomLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
         return;
     }
     FlatFilmStripLook::drawComboBox (g, width, height, down, bx, by, bw, bh, box);
-}
-
-juce::Font CustomLookAndFeel::getComboBoxFont (juce::ComboBox& box)
-{
-    return isCompact (box) ? montserrat (12.0f) : LookAndFeel_V4::getComboBoxFont (box);
-}
-
-void CustomLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
-{
-    if (!isCompact (box))
-    {
-        LookAndFeel_V4::positionComboBoxText (box, label);
-        return;
-    }
-    label.setBounds (box.getLocalBounds ());
-    const auto boxFont = getComboBoxFont (box);
-    if (label.getFont () != boxFont)
-        label.setFont (boxFont);
-    label.setJustificationType (juce::Justification::centred);
-}
-
-juce::PopupMenu::Options CustomLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box,
-                                                                            juce::Label& label)
-{
-    auto options = LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label);
-    if (isCompact (box))
-        options = options.withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards);
-    return options;
 }
 
 void CustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float pos,

@@ -1,6 +1,5 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
-#include "MillisecondCounter.h"
 #include "ReceiverParameterIDs.h"
 #include "UsagePing.h"
 
@@ -14,7 +13,6 @@ namespace
 constexpr juce::uint32 kTextBoxBackground = 0xff1a1a1a;
 constexpr int kEditorWidth = 800;
 constexpr int kEditorHeight = 600;
-constexpr float kDisabledAlpha = 0.4f;
 } // namespace
 
 QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverAudioProcessor& p,
@@ -24,6 +22,7 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     , presetStore (p.apvts, presetLayout ())
     , presetMenu (presetBox, presetStore, *this)
     , receiverProcessor (p)
+    , indicators (p, syncButton, lookaheadBox, updateLink)
 {
     openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser (); };
 
@@ -89,7 +88,7 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     lookaheadBox.setName ("Lookahead");
     lookaheadBox.getProperties ().set ("qwCompactCombo", true);
     lookaheadBox.setLookAndFeel (look);
-    addLookaheadItems ();
+    indicators.setUp (); // the box's items must exist before its attachment
     addAndMakeVisible (lookaheadBox);
 
     versionLabel.setText (kVersionText, juce::dontSendNotification);
@@ -103,16 +102,9 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     manualLink.onClick = [this] { openLink (manualURL ()); };
     addAndMakeVisible (manualLink);
 
-    updateLink.setText ("update available", juce::dontSendNotification);
-    updateLink.setJustificationType (juce::Justification::centredRight);
     updateLink.setLookAndFeel (look);
-    updateLink.setColour (juce::Label::textColourId, juce::Colour (kUpdateAvailableColour));
-    updateLink.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     updateLink.onClick = [this] { openLink (updateURL ()); };
-    const bool updateKnown = UsagePing::updateAvailable.load (std::memory_order_acquire);
     addChildComponent (updateLink);
-    updateLink.setVisible (updateKnown);
-    shownUpdateAvailable = updateKnown ? 1 : 0;
 
     auto& state = p.apvts;
     attackAttachment = std::make_unique<SliderAttachment> (state, ids::attack, attackKnob);
@@ -132,10 +124,6 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     if (state.getParameter (ids::lookahead) != nullptr)
         lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
 
-    shownSyncJoined = p.isSyncJoined () ? 1 : 0;
-    syncButton.getProperties ().set ("psyncJoined", shownSyncJoined == 1);
-    applyLookaheadEnabled (false);
-    applyLookaheadColour ();
 
     setResizable (false, false);
     setSize (kEditorWidth, kEditorHeight);
@@ -207,18 +195,6 @@ void QuorrinReceiverProcessorEditor::setupSmallKnob (juce::Slider& knob, const j
     addAndMakeVisible (knob);
 }
 
-void QuorrinReceiverProcessorEditor::addLookaheadItems ()
-{
-    lookaheadBox.addItem ("OFF", 1);
-    lookaheadBox.addItem ("50 ms", 2);
-    lookaheadBox.addSectionHeading ("Light scrubbing lag*");
-    lookaheadBox.addItem ("100 ms*", 3);
-    lookaheadBox.addItem ("200 ms*", 4);
-    lookaheadBox.addSectionHeading ("Heavy scrubbing lag**");
-    lookaheadBox.addItem ("500 ms**", 5);
-    lookaheadBox.addItem ("1000 ms**", 6);
-}
-
 const std::vector<juce::String>& QuorrinReceiverProcessorEditor::presetParamIds ()
 {
     static const std::vector<juce::String> presetIds{ids::attack,     ids::release,    ids::amount,
@@ -240,15 +216,12 @@ void QuorrinReceiverProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 
 juce::URL QuorrinReceiverProcessorEditor::manualURL ()
 {
-    return juce::URL (UsagePing::Settings::fromBuild ().siteURL.trimCharactersAtEnd ("/") + "/manual-plus");
+    return ReceiverEditorIndicators::sitePage ("/manual-plus");
 }
 
 juce::URL QuorrinReceiverProcessorEditor::updateURL ()
 {
-    // The ping vetted the address before it raised the flag; the flag is read first.
-    if (UsagePing::updateAvailable.load (std::memory_order_acquire) && UsagePing::updateURL.isNotEmpty ())
-        return juce::URL (UsagePing::updateURL);
-    return juce::URL (UsagePing::getSoftwarePageURL ());
+    return ReceiverEditorIndicators::updateURL ();
 }
 
 bool QuorrinReceiverProcessorEditor::isLive (const juce::Component& meter) const
@@ -263,37 +236,6 @@ void QuorrinReceiverProcessorEditor::mark (juce::Component& c)
     c.repaint ();
     MainQueueMeterDrive::markDirtyNow (c);
     changedThisTick = true;
-}
-
-bool QuorrinReceiverProcessorEditor::applyLookaheadEnabled (bool closePopup)
-{
-    // While blocks arrive a new lookahead waits for the next prepare; the box comes back
-    // 250 ms after the last block.
-    const bool enabled =
-        !MillisecondCounter::isRecent (receiverProcessor.lastBlockMsCounter.load (std::memory_order_relaxed));
-    if ((enabled ? 1 : 0) == shownLookaheadEnabled)
-        return false;
-
-    shownLookaheadEnabled = enabled ? 1 : 0;
-    if (!enabled && closePopup && lookaheadBox.isPopupActive ())
-        lookaheadBox.hidePopup ();
-    const float alpha = enabled ? 1.0f : kDisabledAlpha;
-    lookaheadBox.setEnabled (enabled);
-    if (lookaheadBox.getAlpha () != alpha)
-        lookaheadBox.setAlpha (alpha);
-    return true;
-}
-
-bool QuorrinReceiverProcessorEditor::applyLookaheadColour ()
-{
-    const bool inSync = receiverProcessor.areLookaheadSendsInSync ();
-    if ((inSync ? 1 : 0) == shownInSync)
-        return false;
-
-    shownInSync = inSync ? 1 : 0;
-    lookaheadBox.setColour (juce::ComboBox::textColourId,
-                            inSync ? juce::Colours::white : juce::Colour (kLookaheadPendingColour));
-    return true;
 }
 
 bool QuorrinReceiverProcessorEditor::runDisplayTick ()
@@ -315,31 +257,7 @@ bool QuorrinReceiverProcessorEditor::runDisplayTick ()
         if (sidechainMeter->setLevel (receiverProcessor.sidechainLevel.load (std::memory_order_relaxed)))
             mark (*sidechainMeter);
 
-    const int joined = receiverProcessor.isSyncJoined () ? 1 : 0;
-    if (joined != shownSyncJoined)
-    {
-        shownSyncJoined = joined;
-        syncButton.getProperties ().set ("psyncJoined", joined == 1);
-        mark (syncButton);
-    }
-
-    if (applyLookaheadEnabled (true))
-        mark (lookaheadBox);
-    if (applyLookaheadColour ())
-        mark (lookaheadBox);
-
-    // Once shown, the notice stays until the editor closes.
-    if (shownUpdateAvailable != 1)
-    {
-        const int available = UsagePing::updateAvailable.load (std::memory_order_acquire) ? 1 : 0;
-        if (available != shownUpdateAvailable)
-        {
-            shownUpdateAvailable = available;
-            updateLink.setVisible (available == 1);
-            if (available == 1)
-                mark (updateLink);
-        }
-    }
+    indicators.tick ([this] (juce::Component& c) { mark (c); });
 
     if (changedThisTick)
         MainQueueMeterDrive::flushPendingRepaints (*this);

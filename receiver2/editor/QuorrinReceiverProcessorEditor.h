@@ -5,6 +5,7 @@
 #include "MainQueueMeterDrive.h"
 #include "PresetFileStore.h"
 #include "PresetMenu.h"
+#include "ReceiverEditorIndicators.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "SidechainMeter.h"
 #include "VUMeter.h"
@@ -22,8 +23,8 @@
 class QuorrinReceiverProcessorEditor : public juce::AudioProcessorEditor, private juce::ComboBox::Listener
 {
 public:
-    static constexpr juce::uint32 kUpdateAvailableColour = 0xff7ee0a1;
-    static constexpr juce::uint32 kLookaheadPendingColour = 0xffffb52e;
+    static constexpr juce::uint32 kUpdateAvailableColour = ReceiverEditorIndicators::kUpdateAvailableColour;
+    static constexpr juce::uint32 kLookaheadPendingColour = ReceiverEditorIndicators::kLookaheadPendingColour;
     static constexpr const char* kVersionText = "version P-3.1.0";
 
     /** artwork: the bundle's embedded images and font (none in builds without them). */
@@ -72,9 +73,6 @@ private:
     void comboBoxChanged (juce::ComboBox*) override;
     void setupSmallKnob (juce::Slider&, const juce::String& suffix);
     void setupTextBox (juce::Slider&, int width, int height, const juce::String& suffix);
-    void addLookaheadItems ();
-    bool applyLookaheadEnabled (bool closePopup);
-    bool applyLookaheadColour ();
     void clearCustomLookAndFeel ();
     void mark (juce::Component&);
     bool isLive (const juce::Component& meter) const;
@@ -105,17 +103,14 @@ private:
         meterSourceAttachment;
     std::atomic<float>* meterSourceValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
-    int shownSyncJoined = -1;
 
     juce::ComboBox lookaheadBox;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;
-    int shownLookaheadEnabled = -1;
-    int shownInSync = -1;
-    int shownUpdateAvailable = -1;
 
     juce::Image backgroundImage;
     QuorrinReceiverAudioProcessor& receiverProcessor;
     bool changedThisTick = false;
+    ReceiverEditorIndicators indicators;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorrinReceiverProcessorEditor)
 };

@@ -77,8 +77,8 @@ float getReal (const QuorrinReceiverAudioProcessor& p, const char* id)
     return param->convertFrom0to1 (param->getValue());
 }
 
-Receiver::Receiver()
-    : processor (std::make_unique<QuorrinReceiverAudioProcessor>())
+Receiver::Receiver (const ReceiverEdition& edition)
+    : processor (std::make_unique<QuorrinReceiverAudioProcessor> (edition))
 {
     processor->setPlayHead (&playHead);
 }

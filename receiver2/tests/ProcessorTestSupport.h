@@ -49,7 +49,7 @@ float getReal (const QuorrinReceiverAudioProcessor& p, const char* id);
 /** A Receiver with a play head, driven block by block. */
 struct Receiver
 {
-    Receiver();
+    explicit Receiver (const ReceiverEdition& edition = ReceiverEdition::receiverII());
 
     /** Processes one block of numSamples at the play head's position, then moves the
         position and both clocks on by the block's length. Fills the block with `value`. */

@@ -359,6 +359,12 @@ const UsagePing::Edition& UsagePing::Edition::receiverII()
     return edition;
 }
 
+const UsagePing::Edition& UsagePing::Edition::receiverI()
+{
+    static const Edition edition { "Quorrin", "3.1.0" };
+    return edition;
+}
+
 UsagePing::Settings UsagePing::Settings::fromBuild()
 {
     Settings s;

@@ -27,6 +27,8 @@ public:
 
         /** "QuorrinPlus", "P-3.1.0". */
         static const Edition& receiverII();
+        /** "Quorrin", "3.1.0". */
+        static const Edition& receiverI();
     };
 
     /** Where the ping goes and where its cache lives. The product takes them from the build

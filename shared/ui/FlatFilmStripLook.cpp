@@ -168,3 +168,35 @@ void FlatFilmStripLook::drawStretched (juce::Graphics& g, const juce::Image& ima
         return;
     g.drawImage (image, juce::Rectangle<int> (x, y, width, height).toFloat ());
 }
+
+bool FlatFilmStripLook::isCompact (const juce::ComboBox& box)
+{
+    return static_cast<bool> (box.getProperties ().getWithDefault ("qwCompactCombo", false));
+}
+
+juce::Font FlatFilmStripLook::getComboBoxFont (juce::ComboBox& box)
+{
+    return isCompact (box) ? montserrat (12.0f) : LookAndFeel_V4::getComboBoxFont (box);
+}
+
+void FlatFilmStripLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    if (!isCompact (box))
+    {
+        LookAndFeel_V4::positionComboBoxText (box, label);
+        return;
+    }
+    label.setBounds (box.getLocalBounds ());
+    const auto boxFont = getComboBoxFont (box);
+    if (label.getFont () != boxFont)
+        label.setFont (boxFont);
+    label.setJustificationType (juce::Justification::centred);
+}
+
+juce::PopupMenu::Options FlatFilmStripLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    auto options = LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label);
+    if (isCompact (box))
+        options = options.withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards);
+    return options;
+}

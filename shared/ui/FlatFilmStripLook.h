@@ -43,6 +43,13 @@ public:
                        int buttonW, int buttonH, juce::ComboBox&) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
 
+    /** Compact boxes (property "qwCompactCombo") show Montserrat 12 centred over the whole
+        box and open their menu upwards; other boxes keep the base look's text and menu. */
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    static bool isCompact (const juce::ComboBox& box);
+
     /** Loads one small-knob frame; numbers outside 0..128 are ignored. */
     void ensureSmallKnobFrameLoaded (int frame) { smallKnobFrames.ensureFrameLoaded (frame); }
 

@@ -1,9 +1,10 @@
 #include "PresetMenu.h"
 
-PresetMenu::PresetMenu (juce::ComboBox& b, PresetFileStore& s, juce::Component& o)
+PresetMenu::PresetMenu (juce::ComboBox& b, PresetFileStore& s, juce::Component& o, bool saveItem)
     : box (b)
     , store (s)
     , owner (o)
+    , withSaveItem (saveItem)
     , alive (std::make_shared<PresetMenu*> (this))
 {
     askOverwrite = [this] (std::function<void (bool)> answer) { showOverwriteQuestion (std::move (answer)); };
@@ -27,8 +28,11 @@ void PresetMenu::loadPresetList ()
         box.addItem (name, id++);
     }
 
-    box.addSeparator ();
-    box.addItem ("Save Preset...", kSaveId);
+    if (withSaveItem)
+    {
+        box.addSeparator ();
+        box.addItem ("Save Preset...", kSaveId);
+    }
 }
 
 void PresetMenu::handleBoxChange ()

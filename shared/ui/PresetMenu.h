@@ -21,8 +21,9 @@ public:
     static constexpr int kFirstPresetId = 2;
     static constexpr int kSaveId = 9999;
 
-    /** owner: the editor, over which the question is shown. */
-    PresetMenu (juce::ComboBox& box, PresetFileStore& store, juce::Component& owner);
+    /** owner: the editor, over which the question is shown. withSaveItem false: the box
+        lists only "Default" and the files (the editor has a save button of its own). */
+    PresetMenu (juce::ComboBox& box, PresetFileStore& store, juce::Component& owner, bool withSaveItem = true);
     ~PresetMenu ();
 
     /** Rebuilds the box's items; afterwards no item is selected. */
@@ -55,6 +56,7 @@ private:
     juce::ComboBox& box;
     PresetFileStore& store;
     juce::Component& owner;
+    bool withSaveItem;
     std::shared_ptr<juce::FileChooser> saveDialog;
     // Shared with pending dialog callbacks, which do nothing once this menu is gone.
     std::shared_ptr<PresetMenu*> alive;

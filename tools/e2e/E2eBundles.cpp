@@ -38,6 +38,14 @@ juce::File E2eBundles::receiverLv2 ()
 {
     return pathFrom ("QUORRIN_E2E_RECEIVER_LV2", QUORRIN_RECEIVER_II_LV2_DIR);
 }
+juce::File E2eBundles::firstReceiverVst3 ()
+{
+    return vst3Bundle ("QUORRIN_E2E_FIRST_RECEIVER_VST3", QUORRIN_RECEIVER_VST3_DIR);
+}
+juce::File E2eBundles::firstReceiverLv2 ()
+{
+    return pathFrom ("QUORRIN_E2E_FIRST_RECEIVER_LV2", QUORRIN_RECEIVER_LV2_DIR);
+}
 juce::File E2eBundles::testHost ()
 {
     return pathFrom ("QUORRIN_E2E_TESTHOST", QUORRIN_TESTHOST_PATH);

@@ -16,6 +16,9 @@ struct E2eBundles
     static juce::File receiverVst3 ();
     static juce::File sendLv2 ();
     static juce::File receiverLv2 ();
+    /** The first-edition Receiver. */
+    static juce::File firstReceiverVst3 ();
+    static juce::File firstReceiverLv2 ();
     static juce::File testHost ();
 
     /** The process's loader; exists between createLoader() and destroyLoader(), which the

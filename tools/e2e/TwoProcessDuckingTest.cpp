@@ -6,6 +6,7 @@
 #include "DuckingAnalysis.h"
 #include "DuetRenderer.h"
 #include "E2eBundles.h"
+#include "HostProcess.h"
 #include "MessagePump.h"
 #include "WavFiles.h"
 
@@ -16,60 +17,6 @@
 
 namespace
 {
-/** A test host process; its output lines are the handshake. */
-class HostProcess
-{
-public:
-    explicit HostProcess (juce::StringArray arguments)
-    {
-        arguments.insert (0, E2eBundles::testHost ().getFullPathName ());
-        started = process.start (arguments);
-    }
-
-    ~HostProcess ()
-    {
-        if (process.isRunning ())
-            process.kill ();
-    }
-
-    /** Reads lines until one starts with the word; false at the end of the output. */
-    bool waitForLine (const juce::String& word)
-    {
-        juce::String line;
-        char c = 0;
-        while (process.readProcessOutput (&c, 1) == 1)
-        {
-            if (c != '\n')
-            {
-                line += c;
-                continue;
-            }
-            transcript << line << "\n";
-            if (line.startsWith (word))
-                return true;
-            line.clear ();
-        }
-        return false;
-    }
-
-    /** Waits for the end; true when it exited with 0. */
-    bool finish (int timeoutMs)
-    {
-        if (!process.waitForProcessToFinish (timeoutMs))
-            return false;
-        transcript << process.readAllProcessOutput ();
-        return process.getExitCode () == 0;
-    }
-
-    bool kill () { return process.kill (); }
-
-    bool started = false;
-    juce::String transcript;
-
-private:
-    juce::ChildProcess process;
-};
-
 std::vector<double> oneProcessReference (const DemoScene& scene)
 {
     DuetRenderer::Settings settings;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # A host we did not write shows a plug-in's own editor: jalv.gtk3 runs an LV2 bundle on a
-# private JACK server (dummy driver) under Xvfb. The editor's window must be 800 x 600; a
+# private JACK server (dummy driver) under Xvfb. The editor's window must have the size given
+# (800 x 600 unless said otherwise); a
 # click at (x, y) in it must reach the plug-in as a change of one parameter, which JUCE's LV2
 # wrapper reports to the host as a patch:Set message (jalv -d prints those). The screenshot
 # of the display after the click is kept at the path given.
 #
 # usage: jalv_editor_click.sh <.lv2 bundle> <display number> <x> <y> <parameter symbol>
-#                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png>
+#                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png> [<width>x<height>]
 # exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick's import is missing.
 #
 # The plug-in opens the product's shared-memory objects: the script runs itself in a mount
@@ -14,7 +15,7 @@
 # the end-to-end tests share.
 set -euo pipefail
 
-[ $# -eq 7 ] || { sed -n '2,13p' "$0"; exit 2; }
+[ $# -eq 7 ] || [ $# -eq 8 ] || { sed -n '2,14p' "$0"; exit 2; }
 bundle=$(realpath "$1")
 display=$2
 click_x=$3
@@ -22,6 +23,9 @@ click_y=$4
 parameter=$5
 expected=$6
 screenshot=$(realpath -m "$7")
+size=${8:-800x600}
+want_width=${size%x*}
+want_height=${size#*x}
 
 for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls xdotool import; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
@@ -113,7 +117,8 @@ done
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "editor window $window: ${WIDTH} x ${HEIGHT}"
-[ "$WIDTH" -eq 800 ] && [ "$HEIGHT" -eq 600 ] || { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not 800 x 600"; exit 1; }
+[ "$WIDTH" -eq "$want_width" ] && [ "$HEIGHT" -eq "$want_height" ] ||
+    { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not ${want_width} x ${want_height}"; exit 1; }
 
 # The parameter's URI as the wrapper writes it; no change of it may be reported before the click.
 property="<$uri:$parameter>"

@@ -94,6 +94,8 @@ void applyReceiverOptions (HostedPlugin& receiver, const Options& o)
         receiver.setParameterText ("Release", o.text ("release"));
     if (o.has ("attack"))
         receiver.setParameterText ("Attack", o.text ("attack"));
+    if (o.has ("sync"))
+        receiver.setParameterNormalised ("Sync Parameters", 1.0f);
 }
 
 juce::String textOf (const HostedPlugin& plugin, const juce::String& name)
@@ -244,6 +246,8 @@ int playReceiver (const Options& o)
         return 1;
 
     say ("done " + juce::String (first) + " " + juce::String (receiver->latencySamples ()));
+    // What settings sync left it with.
+    say ("attack " + textOf (*receiver, "Attack") + " release " + textOf (*receiver, "Release"));
     return 0;
 }
 

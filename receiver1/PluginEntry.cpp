@@ -1,0 +1,7 @@
+#include "QuorrinReceiverAudioProcessor.h"
+
+// The wrappers' factory entry point.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
+{
+    return new QuorrinReceiverAudioProcessor (ReceiverEdition::receiverI ());
+}

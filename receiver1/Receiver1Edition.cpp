@@ -1,0 +1,28 @@
+#include "QuorrinReceiverAudioProcessor.h"
+#include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver1Artwork.h"
+#include "ReceiverEdition.h"
+#include "ReceiverParameterLayout.h"
+
+namespace
+{
+juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    ReceiverParameterLayout::addShared (layout, {"Receive 1", "Receive 2", "Receive 3", "Receive 4"});
+    return layout;
+}
+} // namespace
+
+const ReceiverEdition& ReceiverEdition::receiverI ()
+{
+    static const ReceiverEdition edition{
+        "RECEIVE-Quorrin",
+        &firstEditionLayout,
+        ParametersSyncManager::receiverI (),
+        UsagePing::Edition::receiverI (),
+        DuckingProcessor::fixedAttackLaw (),
+        [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*
+        { return new receiver1::QuorrinReceiverProcessorEditor (processor, receiver1Artwork ()); }};
+    return edition;
+}

@@ -1,0 +1,6 @@
+#include "Receiver1Artwork.h"
+
+EmbeddedResources receiver1Artwork ()
+{
+    return {};
+}

@@ -1,0 +1,257 @@
+#include "EditorPicture.h"
+#include "MessageQueuePump.h"
+#include "ProcessorTestSupport.h"
+#include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver1Artwork.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using receiver1::CustomLookAndFeel;
+using receiver1::QuorrinReceiverProcessorEditor;
+
+namespace
+{
+using ui_test::pumpUntil;
+
+struct FirstEditionEditor
+{
+    receiver2_test::Receiver receiver{ReceiverEdition::receiverI ()};
+    QuorrinReceiverAudioProcessor& processor = *receiver.processor;
+    std::unique_ptr<QuorrinReceiverProcessorEditor> editor{
+        dynamic_cast<QuorrinReceiverProcessorEditor*> (processor.createEditor ())};
+
+    ~FirstEditionEditor ()
+    {
+        processor.editorBeingDeleted (editor.get ());
+        editor.reset ();
+    }
+};
+
+juce::File presetFolder ()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("QuorrinReceive/Presets");
+}
+} // namespace
+
+TEST (FirstEditionEditor, LaysOutEveryControlAt1000By600)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    ASSERT_EQ (e.getWidth (), 1000);
+    ASSERT_EQ (e.getHeight (), 600);
+    EXPECT_FALSE (e.isResizable ());
+
+    struct Row
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    };
+    const Row rows[] = {{"Attack", {160, 208, 127, 127}},  {"Release", {160, 376, 127, 127}},
+                        {"Threshold", {40, 208, 80, 295}}, {"Amount", {373, 223, 254, 254}},
+                        {"Sync", {808, 135, 50, 46}},      {"Lookahead", {800, 200, 64, 18}}};
+    for (const auto& row : rows)
+    {
+        auto* c = e.findControl (row.name);
+        ASSERT_NE (c, nullptr) << row.name;
+        EXPECT_EQ (c->getBounds (), row.bounds) << row.name;
+    }
+    EXPECT_EQ (e.getSelector ().getBounds (), juce::Rectangle<int> (36, 120, 250, 60));
+    EXPECT_EQ (e.getVUMeter ().getBounds (), juce::Rectangle<int> (708, 239, 250, 162));
+    EXPECT_EQ (e.getPresetBox ().getBounds (), juce::Rectangle<int> (400, 145, 150, 23));
+    EXPECT_EQ (e.getSaveButton ().getBounds (), juce::Rectangle<int> (559, 145, 50, 23));
+    EXPECT_EQ (e.getManualLink ().getBounds (), juce::Rectangle<int> (918, 126, 80, 20));
+    EXPECT_EQ (e.getPresetBox ().getTextWhenNothingSelected (), "Select Preset");
+    EXPECT_EQ (e.getPresetBox ().getNumItems (), 1) << "only Default: no separator, no save item";
+    EXPECT_EQ (
+        QuorrinReceiverProcessorEditor::manualURL ().toString (false).fromLastOccurrenceOf ("/", true, false),
+        "/manual");
+}
+
+TEST (FirstEditionEditor, SelectorShowsAndSetsTheReceiverNumber)
+{
+    FirstEditionEditor f;
+    receiver2_test::setReal (f.processor, "receiver", 2.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return f.editor->getSelector ().button (2).getToggleState (); }));
+
+    f.editor->getSelector ().button (1).triggerClick ();
+    ASSERT_TRUE (pumpUntil ([&] { return receiver2_test::getReal (f.processor, "receiver") == 1.0f; }));
+    EXPECT_TRUE (pumpUntil ([&] { return !f.editor->getSelector ().button (2).getToggleState (); }));
+}
+
+TEST (FirstEditionEditor, MeterShowsTheMeasuredReductionAndNothingWhileBypassed)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    SharedAudioBusManager send;
+    receiver2_test::prepare (f.processor, 48000, 512);
+    for (int b = 0; b < 60; ++b)
+    {
+        send.publish (f.receiver.playHead.position, 512, 1.0f, 1.0f, 0);
+        f.receiver.block (512, 0.5f);
+    }
+    ASSERT_GT (f.processor.getGainReductionDb (), 10.0f);
+    e.runDisplayTick ();
+    const int ducked = e.getVUMeter ().getCurrentFrame ();
+    EXPECT_LT (ducked, 80);
+
+    receiver2_test::setReal (f.processor, "bypass", 1.0f);
+    e.runDisplayTick ();
+    EXPECT_EQ (e.getVUMeter ().getCurrentFrame (), VUMeter::kNumFrames - 1);
+}
+
+TEST (FirstEditionEditor, PresetsHoldFiveValuesAndAReceiverIIPresetChangesOnlyThose)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    presetFolder ().createDirectory ();
+    // Written by Receiver II: nine attributes, the carve ones unknown here.
+    presetFolder ()
+        .getChildFile ("Plus.preset")
+        .replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMETERS attack=\"1.0\" release=\"0.0\" "
+            "amount=\"1.0\" threshold=\"0.0\" eq_carve=\"1.0\" carve_freq=\"0.5\" carve_depth=\"nan\" "
+            "carve_width=\"0.5\" lookahead=\"0.6\"/>\r\n");
+    receiver2_test::setReal (f.processor, "receiver", 3.0f);
+    e.loadPresetList ();
+    ASSERT_EQ (e.getPresetBox ().getNumItems (), 2);
+    e.getPresetBox ().setText ("Plus", juce::sendNotificationSync);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "attack"), 1000.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "release"), 50.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "amount"), 40.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "threshold"), -50.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "lookahead"), 3.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "receiver"), 3.0f);
+    EXPECT_EQ (f.processor.getParameters ().size (), 8);
+
+    e.savePreset ("Mine");
+    auto saved = juce::parseXML (presetFolder ().getChildFile ("Mine.preset"));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumAttributes (), 5);
+    EXPECT_EQ (saved->getAttributeName (4), "lookahead");
+
+    // "Default" resets the five and nothing else.
+    receiver2_test::setReal (f.processor, "bypass", 1.0f);
+    e.getPresetBox ().setText ("Default", juce::sendNotificationSync);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "attack"), 70.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "lookahead"), 0.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "bypass"), 1.0f);
+    EXPECT_EQ (receiver2_test::getReal (f.processor, "receiver"), 3.0f);
+    presetFolder ().deleteRecursively ();
+}
+
+TEST (FirstEditionLook, PicksFramesAndImagesByNameAndPosition)
+{
+    struct KnobRow
+    {
+        const char* name;
+        float position;
+        int frame;
+    };
+    const KnobRow knobs[] = {{"Amount", 0.0f, 1},   {"Amount", 0.5f, 125},  {"Amount", 1.0f, 256},
+                             {"Amount", 0.1f, 22},  {"Attack", 0.5f, 64},   {"Attack", 1.0f, 128},
+                             {"Release", 0.1f, 13}, {"Release", 1.0f, 128}, {"Knob", 0.5f, -1}};
+    for (const auto& k : knobs)
+        EXPECT_EQ (CustomLookAndFeel::knobFrameFor (k.name, k.position), k.frame)
+            << k.name << " " << k.position;
+
+    EXPECT_EQ (CustomLookAndFeel::thresholdFrameFor (0.999), 127);
+    EXPECT_EQ (CustomLookAndFeel::thresholdFrameFor (1.0), 128);
+    EXPECT_EQ (CustomLookAndFeel::thresholdFrameFor (0.5), 64);
+    EXPECT_EQ (CustomLookAndFeel::thresholdScaleArea (0, 12, 80, {25, 305}),
+               juce::Rectangle<int> (27, 45, 26, 186));
+    EXPECT_EQ (CustomLookAndFeel::thresholdFrameArea (0, 12, 80, {57, 205}),
+               juce::Rectangle<int> (5, 12, 70, 255));
+
+    juce::ToggleButton sync ("Sync"), pad ("Receiver2"), bypass ("BYPASS");
+    EXPECT_EQ (CustomLookAndFeel::toggleImageName (sync), "SyncParamsOff_png");
+    sync.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (CustomLookAndFeel::toggleImageName (sync), "SyncButtonACT_png");
+    sync.getProperties ().set ("psyncJoined", true);
+    EXPECT_EQ (CustomLookAndFeel::toggleImageName (sync), "SyncParamsOn_png");
+    pad.setName ("Receiver2");
+    pad.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (CustomLookAndFeel::toggleImageName (pad), "recButtonOn_png");
+    EXPECT_EQ (CustomLookAndFeel::toggleImageName (bypass), "switchButtonOff_png");
+}
+
+// The editor with default settings, drawn headless, written for a person to look at: into the
+// build tree, and also to QUORRIN_PICTURE_OUT when set (docs/images/receiver1-editor.png).
+TEST (FirstEditionEditorPicture, DrawsTheBackgroundAndEveryControl)
+{
+#if !QUORRIN_RECEIVER1_HAS_ARTWORK
+    GTEST_SKIP () << "built without the artwork";
+#endif
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    receiver2_test::setReal (f.processor, "receiver", 1.0f);
+    pumpUntil ([&] { return e.getSelector ().button (1).getToggleState (); });
+    juce::Image picture (juce::Image::ARGB, e.getWidth (), e.getHeight (), true);
+    {
+        juce::Graphics g (picture);
+        e.paintEntireComponent (g, false);
+    }
+    const auto background = receiver1Artwork ().loadImage ("quorrinBGv2_png").rescaled (1000, 600);
+    ASSERT_TRUE (background.isValid ());
+    EXPECT_EQ (picture.getPixelAt (500, 20), background.getPixelAt (500, 20));
+
+    const std::pair<const char*, juce::Rectangle<int>> areas[] = {
+        {"attack knob", {160, 208, 127, 111}}, {"release knob", {160, 376, 127, 111}},
+        {"amount knob", {373, 223, 254, 238}}, {"threshold", {40, 208, 80, 255}},
+        {"selector", {40, 144, 240, 32}},      {"meter", {708, 239, 250, 162}},
+        {"bypass", {808, 464, 50, 46}},        {"sync", {808, 135, 50, 46}},
+        {"save", {559, 145, 50, 23}}};
+    for (const auto& [what, area] : areas)
+        EXPECT_GT (ui_test::changedShare (picture, background, area), 0.2) << what;
+
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver1-editor.png")));
+}
+
+TEST (FirstEditionEditor, OpensAndClosesWhileAudioRunsAndTheHostAutomatesTheReceiver)
+{
+    receiver2_test::Receiver receiver{ReceiverEdition::receiverI ()};
+    auto& processor = *receiver.processor;
+    receiver2_test::prepare (processor, 48000.0, 256);
+    auto* choice = processor.apvts.getParameter ("receiver");
+
+    // A host's audio thread: blocks, and automation of "receiver" when the test asks.
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> automateTo{-1};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load ())
+            {
+                buffer.clear ();
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+                if (const int index = automateTo.exchange (-1); index >= 0)
+                    choice->setValueNotifyingHost (static_cast<float> (index) / 3.0f);
+            }
+        });
+
+    for (int round = 0; round < 6; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded ());
+        auto* firstEditor = dynamic_cast<QuorrinReceiverProcessorEditor*> (editor.get ());
+        ASSERT_NE (firstEditor, nullptr);
+        const int atOpen = blocks.load ();
+        ASSERT_TRUE (pumpUntil ([&] { return blocks.load () > atOpen + 120; }));
+        // Automation from the audio thread lights its button on the message thread.
+        const int index = (round + 1) % 4;
+        automateTo.store (index);
+        ASSERT_TRUE (pumpUntil ([&] { return automateTo.load () < 0; }));
+        ASSERT_TRUE (
+            pumpUntil ([&] { return firstEditor->getSelector ().button (index).getToggleState (); }));
+        processor.editorBeingDeleted (editor.get ());
+    }
+    stop.store (true);
+    audio.join ();
+}

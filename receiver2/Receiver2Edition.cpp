@@ -1,0 +1,18 @@
+#include "QuorrinReceiverAudioProcessor.h"
+#include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver2Artwork.h"
+#include "ReceiverEdition.h"
+#include "ReceiverParameterLayout.h"
+
+const ReceiverEdition& ReceiverEdition::receiverII ()
+{
+    static const ReceiverEdition edition{
+        "RECEIVE+QuorrinPLUS",
+        &ReceiverParameterLayout::create,
+        ParametersSyncManager::receiverII (),
+        UsagePing::Edition::receiverII (),
+        DuckingProcessor::bentAttackLaw (),
+        [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*
+        { return new QuorrinReceiverProcessorEditor (processor, receiver2Artwork ()); }};
+    return edition;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DuckingProcessor.h"
+#include "ParametersSyncManager.h"
+#include "UsagePing.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class QuorrinReceiverAudioProcessor;
+
+/** What tells the two Receiver editions apart, as data for the one Receiver engine: the
+    name hosts show, the parameters, the settings-sync record, the usage ping's product, the
+    envelope's law and the editor. Each bundle defines its own. */
+struct ReceiverEdition
+{
+    const char* pluginName;
+    juce::AudioProcessorValueTreeState::ParameterLayout (*createParameterLayout) ();
+    const ParametersSyncManager::Edition& sync;
+    const UsagePing::Edition& ping;
+    const DuckingProcessor::Law& law;
+    juce::AudioProcessorEditor* (*createEditor) (QuorrinReceiverAudioProcessor&);
+
+    /** "RECEIVE+QuorrinPLUS" (defined with Receiver II's engine). */
+    static const ReceiverEdition& receiverII ();
+    /** "RECEIVE-Quorrin" (defined with the first edition's engine). */
+    static const ReceiverEdition& receiverI ();
+};

@@ -52,6 +52,20 @@ void LookaheadDelayLine::switchIfRequested () noexcept
     fadePosition = hasRun ? 0 : fadeLength;
 }
 
+void LookaheadDelayLine::writeRun (float* line, int at, const float* from, int count) const noexcept
+{
+    const int first = std::min (count, ringLength - at);
+    std::copy (from, from + first, line + at);
+    std::copy (from + first, from + count, line);
+}
+
+void LookaheadDelayLine::readRun (const float* line, int at, float* to, int count) const noexcept
+{
+    const int first = std::min (count, ringLength - at);
+    std::copy (line + at, line + at + first, to);
+    std::copy (line, line + (count - first), to + first);
+}
+
 void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     if (ring.getNumSamples () != ringLength)
@@ -76,22 +90,30 @@ void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChann
         int fade = fadePosition;
 
         // The sample is written before it is read, so a delay of 0 passes the input through.
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i < n && fade < fadeLength; ++i)
         {
             line[write] = data[i];
-            if (fade < fadeLength)
-            {
-                const float g = (float) (fade + 1) / (float) fadeLength;
-                data[i] = line[read] * g + line[readOld] * (1.0f - g);
-                ++fade;
-            }
-            else
-            {
-                data[i] = line[read];
-            }
+            const float g = (float) (fade + 1) / (float) fadeLength;
+            data[i] = line[read] * g + line[readOld] * (1.0f - g);
+            ++fade;
             write = next (write);
             read = next (read);
             readOld = next (readOld);
+        }
+
+        // After the fade, runs of up to ringLength - delay samples: within such a run no write
+        // lands on a cell the run still has to read, so writing the run and then reading it
+        // gives the samples of the interleaved loop above.
+        const int run = ringLength - delay;
+        while (i < n)
+        {
+            const int k = std::min (n - i, run);
+            writeRun (line, write, data + i, k);
+            readRun (line, read, data + i, k);
+            write = (write + k) % ringLength;
+            read = (read + k) % ringLength;
+            i += k;
         }
     }
 

@@ -50,6 +50,10 @@ public:
 private:
     void switchIfRequested () noexcept;
 
+    /** count samples into / out of the ring from cell at on, wrapping at its end. */
+    void writeRun (float* line, int at, const float* from, int count) const noexcept;
+    void readRun (const float* line, int at, float* to, int count) const noexcept;
+
     juce::AudioBuffer<float> ring{kMaxChannels, 1};
     int ringLength = 1;
     int writePos = 0;

@@ -13,18 +13,6 @@ float SendCompressor::thresholdDbFor (float amount) noexcept
     return (-0.01f * amount) * 47.0f + (-3.0f);
 }
 
-float SendCompressor::targetReductionDb (float overDb, float slope) noexcept
-{
-    if (overDb > kKneeDb / 2.0f)
-        return overDb * slope;
-    if (overDb > -kKneeDb / 2.0f)
-    {
-        const float x = overDb + kKneeDb / 2.0f;
-        return slope * x * x / (2.0f * kKneeDb);
-    }
-    return 0.0f;
-}
-
 float SendCompressor::onePoleCoefficient (float seconds, double sampleRate) noexcept
 {
     return (float) (1.0 - std::exp (-1.0 / ((double) seconds * sampleRate)));
@@ -42,11 +30,22 @@ void SendCompressor::process (juce::AudioBuffer<float>& buffer, const Settings& 
     compThresholdDb = thresholdDbFor (settings.thresholdAmount);
     compRatio = settings.limit ? kLimitRatio : kRatio;
     compKneeDb = kKneeDb;
-    compMakeupGain = settings.makeupDb > -100.0f ? std::pow (10.0f, settings.makeupDb * 0.05f) : 0.0f;
-    detectorCoeff = onePoleCoefficient (0.03f, compSampleRate);
-    attackCoeff = onePoleCoefficient (0.01f, compSampleRate);
-    releaseFastCoeff = onePoleCoefficient (0.1f, compSampleRate);
-    releaseSlowCoeff = onePoleCoefficient (0.4f, compSampleRate);
+
+    // Both only change with the makeup setting or the rate, and cost more than a small block.
+    if (!(settings.makeupDb == makeupDbUsed))
+    {
+        makeupDbUsed = settings.makeupDb;
+        compMakeupGain = settings.makeupDb > -100.0f ? std::pow (10.0f, settings.makeupDb * 0.05f) : 0.0f;
+    }
+
+    if (!(compSampleRate == coefficientRate))
+    {
+        coefficientRate = compSampleRate;
+        detectorCoeff = onePoleCoefficient (0.03f, compSampleRate);
+        attackCoeff = onePoleCoefficient (0.01f, compSampleRate);
+        releaseFastCoeff = onePoleCoefficient (0.1f, compSampleRate);
+        releaseSlowCoeff = onePoleCoefficient (0.4f, compSampleRate);
+    }
 
     const int numChannels = buffer.getNumChannels ();
     const int numSamples = buffer.getNumSamples ();
@@ -104,11 +103,11 @@ void SendCompressor::processChunk (float* const* channels, int numChannels, int 
         for (int i = 0; i < n; ++i)
         {
             const float t = v[i];
-            float coeff;
-            if (t > gr)
-                coeff = attack;
-            else
-                coeff = fast + span * std::min ((gr - t) / 6.0f, 1.0f);
+            // Both coefficients, then a select: on a noisy signal the direction is a coin toss,
+            // which a branch would keep guessing wrong. A product by 1/6 keeps the divider off
+            // this serial chain.
+            const float release = fast + span * std::min ((gr - t) * (1.0f / 6.0f), 1.0f);
+            const float coeff = t > gr ? attack : release;
             gr = gr + (t - gr) * coeff;
             v[i] = gr;
         }

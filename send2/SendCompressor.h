@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 
 /** The channel strip's compressor: an RMS detector on the signed mean of the channels,
     a soft knee, a fixed 10 ms attack and a release that blends from 100 ms to 400 ms as
@@ -44,7 +45,17 @@ public:
     static float thresholdDbFor (float amount) noexcept;
 
     /** The target reduction (dB, 0 or more) of the static curve for a level over the threshold. */
-    static float targetReductionDb (float overDb, float slope) noexcept;
+    static float targetReductionDb (float overDb, float slope) noexcept
+    {
+        if (overDb > kKneeDb / 2.0f)
+            return overDb * slope;
+        if (overDb > -kKneeDb / 2.0f)
+        {
+            const float x = overDb + kKneeDb / 2.0f;
+            return slope * x * x / (2.0f * kKneeDb);
+        }
+        return 0.0f;
+    }
 
     /** 1 - exp(-1 / (T * rate)), computed in double precision. */
     static float onePoleCoefficient (float seconds, double sampleRate) noexcept;
@@ -62,6 +73,9 @@ public:
     float compGainReductionDb = 0.0f;
 
 private:
+    float makeupDbUsed = std::numeric_limits<float>::quiet_NaN (); // compMakeupGain is for this setting
+    double coefficientRate = 0.0; // the one-pole coefficients are for this rate
+
     void processChunk (float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
     alignas (32) std::array<float, kChunkSize> scratch{};

@@ -1,18 +1,24 @@
 // processBlock of Receiver II at 48 kHz, stereo, with the four rings of its column full of
-// records inside its window (every block scans 4 x 256 records):
+// records inside its window and four Sends (one per bus) publishing one record per block at
+// the Receiver's position, as in a session where they all play:
 //
 //   Settled   ducking held at full depth, carve on
 //   Attack    a 1000 ms attack ramp running through every block, carve on
 //   CarveOff  ducking held at full depth, carve off
 //
-// ns_per_frame is the cost of one stereo sample frame.
+// ns_per_frame is the cost of one stereo sample frame. Only processBlock is timed (the Sends'
+// publishing is not), with a clock read around it; BaselineCopy times a copy of the block's
+// stereo samples the same way, which shows what the clock reads themselves cost.
 
 #include "QuorrinReceiverAudioProcessor.h"
 #include "UsagePing.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -86,6 +92,12 @@ struct Bench
                 send->publish (playHead.position - 32 + (i % 64), n, 0.5f, 0.4f, g);
     }
 
+    void publishFromFourSends()
+    {
+        for (int g = 0; g < 4; ++g)
+            send->publish (playHead.position, n, 0.5f, 0.4f, g);
+    }
+
     void fillAndRun()
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -115,15 +127,37 @@ void runCase (benchmark::State& state, Case c)
     const auto& ducking = b.processor->getDucking();
     for (auto _ : state)
     {
-        b.fillAndRun();
+        b.publishFromFourSends();
+        for (int ch = 0; ch < 2; ++ch)
+            b.buffer.copyFrom (ch, 0, b.music, ch, 0, n);
+
+        const auto start = std::chrono::steady_clock::now();
+        b.processor->processBlock (b.buffer, b.midi);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
         benchmark::DoNotOptimize (b.buffer.getReadPointer (0));
 
         if (c == Case::attack && ducking.getRampPosition() >= ducking.getRampLength())
-        {
-            state.PauseTiming();
-            b.prepare();
-            state.ResumeTiming();
-        }
+            b.prepare(); // not timed
+    }
+
+    state.counters["ns_per_frame"] = benchmark::Counter (
+        (double) n * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ProcessBlock_BaselineCopy (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    std::vector<float> from ((size_t) (2 * n), 0.25f), to ((size_t) (2 * n));
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy (to.data(), from.data(), to.size() * sizeof (float));
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+        benchmark::DoNotOptimize (to.data());
     }
 
     state.counters["ns_per_frame"] = benchmark::Counter (
@@ -144,8 +178,9 @@ void BM_ProcessBlock_CarveOff (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_ProcessBlock_Settled)->Arg (512)->Arg (64);
-BENCHMARK (BM_ProcessBlock_Attack)->Arg (512)->Arg (64);
-BENCHMARK (BM_ProcessBlock_CarveOff)->Arg (512)->Arg (64);
+BENCHMARK (BM_ProcessBlock_Settled)->Arg (512)->Arg (64)->Arg (16)->UseManualTime();
+BENCHMARK (BM_ProcessBlock_Attack)->Arg (512)->Arg (64)->UseManualTime();
+BENCHMARK (BM_ProcessBlock_CarveOff)->Arg (512)->Arg (64)->UseManualTime();
+BENCHMARK (BM_ProcessBlock_BaselineCopy)->Arg (512)->Arg (64)->Arg (16)->UseManualTime();
 
 BENCHMARK_MAIN();

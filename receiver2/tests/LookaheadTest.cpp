@@ -61,6 +61,48 @@ INSTANTIATE_TEST_SUITE_P (
                        DelayRow{5, {64}, 2, 1},                     // mono input in a stereo buffer
                        DelayRow{5, {64, 17}, 3, 3}));               // only the first two channels are delayed
 
+TEST (DelayLine, ShorterDelayThanTheRingAndASwitchMidBlockKeepEverySampleInPlace)
+{
+    // A ring of 100 with delays below it, blocks shorter and longer than the ring, and a switch
+    // whose 16-sample fade ends inside a block.
+    auto input = [] (std::int64_t t) { return (float) (t + 1); };
+    for (const int delay : {0, 3, 60, 99})
+        for (const int n : {1, 37, 100, 150, 512})
+        {
+            SCOPED_TRACE (testing::Message () << "delay " << delay << " block " << n);
+            LookaheadDelayLine line;
+            line.prepare (100, delay, 16);
+            const int next = (delay + 41) % 100;
+
+            std::int64_t t0 = 0, switchedAt = -1;
+            for (int b = 0; b < 8; ++b)
+            {
+                if (b == 4)
+                {
+                    line.requestDelaySamples (next);
+                    switchedAt = t0;
+                }
+                juce::AudioBuffer<float> block (2, n);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        block.setSample (ch, i, input (t0 + i));
+                line.process (block, 2);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const std::int64_t t = t0 + i;
+                    if (switchedAt >= 0 && t < switchedAt + 16)
+                        continue; // fading
+                    const int d = switchedAt >= 0 ? next : delay;
+                    const float expected = t < d ? 0.0f : input (t - d);
+                    ASSERT_EQ (block.getSample (0, i), expected) << "t " << t;
+                    ASSERT_EQ (block.getSample (1, i), expected) << "t " << t;
+                }
+                t0 += n;
+            }
+        }
+}
+
 TEST (DelayLine, PrepareClearsTheRingAndRestartsTheIndex)
 {
     LookaheadDelayLine line;

@@ -2,6 +2,7 @@
 // its own; reports nanoseconds per stereo frame.
 #include "QWSharedMemory.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "SendBenchSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,40 +12,16 @@
 
 namespace
 {
-void setValue (QuorrinSendAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
 void processBlock (benchmark::State& state, bool preProcess)
 {
     const int blockSize = (int) state.range (0);
     QuorrinSendAudioProcessor p;
-    setValue (p, "compEnabled", 1.0f);
-    setValue (p, "eqEnabled", 1.0f);
-    setValue (p, "preProcess", preProcess ? 1.0f : 0.0f);
-    setValue (p, "compThreshold", 60.0f);
-    setValue (p, "lowShelfGain", 3.0f);
-    setValue (p, "peakGain", -4.0f);
-    setValue (p, "highShelfGain", 2.0f);
-    setValue (p, "gate", -50.0f);
-    p.setRateAndBufferSizeDetails (48000.0, blockSize);
-    p.prepareToPlay (48000.0, blockSize);
+    send_bench::configure (p, blockSize, preProcess);
     if (!p.getBus ().isAttached ())
         state.SkipWithError ("bus not attached");
 
     // A second of voice-like input, played in a loop.
-    juce::AudioBuffer<float> source (2, 48000);
-    juce::Random random (1);
-    for (int i = 0; i < 48000; ++i)
-    {
-        const float envelope =
-            0.5f + 0.45f * std::sin (2.0f * juce::MathConstants<float>::pi * 3.0f * i / 48000.0f);
-        for (int ch = 0; ch < 2; ++ch)
-            source.setSample (ch, i,
-                              envelope * (random.nextFloat () * 2.0f - 1.0f) * (ch == 0 ? 1.0f : 0.8f));
-    }
+    const auto source = send_bench::voiceLikeSecond ();
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -76,7 +53,23 @@ void BM_SendProcessBlockPreProcess (benchmark::State& state)
 }
 } // namespace
 
+void BM_SendProcessBlock_BaselineCopy (benchmark::State& state)
+{
+    // Copying the block's stereo samples once, as a yardstick.
+    const int blockSize = (int) state.range (0);
+    juce::AudioBuffer<float> from (2, blockSize), to (2, blockSize);
+    from.clear ();
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            to.copyFrom (ch, 0, from, ch, 0, blockSize);
+        benchmark::DoNotOptimize (to.getReadPointer (0));
+        benchmark::ClobberMemory ();
+    }
+}
+
 BENCHMARK (BM_SendProcessBlock)->Arg (512)->Arg (64);
+BENCHMARK (BM_SendProcessBlock_BaselineCopy)->Arg (512)->Arg (64);
 BENCHMARK (BM_SendProcessBlockPreProcess)->Arg (512)->Arg (64);
 
 int main (int argc, char** argv)

@@ -22,8 +22,12 @@ void EQ::reset () noexcept
 
 void EQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    Filter* active[kNumFilters];
+    int numActive = 0;
     for (auto& f : filters)
         if (f.getType () != Filter::none)
-            f.process (buffer);
+            active[numActive++] = &f;
+
+    Filter::processCascade (active, numActive, buffer);
 }
 } // namespace gin

@@ -132,6 +132,10 @@ void Filter::reset () noexcept
 
 void Filter::setParams (float frequencyHz, float q, float gain) noexcept
 {
+    // Called every block with mostly the same values; the design is the costly part.
+    if (frequencyHz == frequency && q == quality && gain == linearGain)
+        return;
+
     frequency = frequencyHz;
     quality = q;
     linearGain = gain;
@@ -151,6 +155,102 @@ double Filter::getMagnitudeAt (double frequencyHz) const noexcept
     const auto num = c.b0 + zInv * (c.b1 + zInv * c.b2);
     const auto den = 1.0 + zInv * (c.a1 + zInv * c.a2);
     return std::abs (num / den);
+}
+
+namespace
+{
+/** One section's direct form II transposed step, in double precision. */
+struct SectionStep
+{
+    double b0, b1, b2, a1, a2;
+
+    double operator() (double in, double& s1, double& s2) const noexcept
+    {
+        const double out = b0 * in + s1;
+        s1 = b1 * in - a1 * out + s2;
+        s2 = b2 * in - a2 * out;
+        return out;
+    }
+};
+} // namespace
+
+void Filter::processCascade (Filter* const* sections, int numSections,
+                             juce::AudioBuffer<float>& buffer) noexcept
+{
+    // Each section filters as many channels as both it and the buffer have.
+    const auto channelsOf = [&buffer] (const Filter& f)
+    { return std::min (buffer.getNumChannels (), (int) f.state.size ()); };
+
+    bool fused = numSections == 3;
+    for (int f = 1; f < numSections && fused; ++f)
+        fused = channelsOf (*sections[f]) == channelsOf (*sections[0]);
+
+    if (!fused)
+    {
+        for (int f = 0; f < numSections; ++f)
+            sections[f]->process (buffer);
+        return;
+    }
+
+    const int numChannels = channelsOf (*sections[0]);
+    const int numSamples = buffer.getNumSamples ();
+    SectionStep step[3];
+    for (int f = 0; f < 3; ++f)
+    {
+        const auto& c = sections[f]->coefficients;
+        step[f] = {c.b0, c.b1, c.b2, c.a1, c.a2};
+    }
+
+    // Each sample goes through the three sections in turn and is stored as a float between
+    // them, exactly as three passes would take it; in one pass the six recursions of a channel
+    // pair overlap in the CPU instead of waiting on each other.
+    int ch = 0;
+    for (; ch < numChannels; ch += 2)
+    {
+        const bool pair = ch + 1 < numChannels;
+        float* x = buffer.getWritePointer (ch);
+        float* y = pair ? buffer.getWritePointer (ch + 1) : nullptr;
+        double sx[3][2], sy[3][2] = {};
+        for (int f = 0; f < 3; ++f)
+        {
+            sx[f][0] = sections[f]->state[(size_t) ch].s1;
+            sx[f][1] = sections[f]->state[(size_t) ch].s2;
+            if (pair)
+            {
+                sy[f][0] = sections[f]->state[(size_t) ch + 1].s1;
+                sy[f][1] = sections[f]->state[(size_t) ch + 1].s2;
+            }
+        }
+
+        if (pair)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float x0 = (float) step[0](x[i], sx[0][0], sx[0][1]);
+                const float y0 = (float) step[0](y[i], sy[0][0], sy[0][1]);
+                const float x1 = (float) step[1](x0, sx[1][0], sx[1][1]);
+                const float y1 = (float) step[1](y0, sy[1][0], sy[1][1]);
+                x[i] = (float) step[2](x1, sx[2][0], sx[2][1]);
+                y[i] = (float) step[2](y1, sy[2][0], sy[2][1]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float x0 = (float) step[0](x[i], sx[0][0], sx[0][1]);
+                const float x1 = (float) step[1](x0, sx[1][0], sx[1][1]);
+                x[i] = (float) step[2](x1, sx[2][0], sx[2][1]);
+            }
+        }
+
+        for (int f = 0; f < 3; ++f)
+        {
+            sections[f]->state[(size_t) ch] = {sx[f][0], sx[f][1]};
+            if (pair)
+                sections[f]->state[(size_t) ch + 1] = {sy[f][0], sy[f][1]};
+        }
+    }
 }
 
 void Filter::process (juce::AudioBuffer<float>& buffer) noexcept

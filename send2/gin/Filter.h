@@ -63,6 +63,10 @@ public:
     /** Filters the first getNumChannels() channels of the buffer (as many as it has). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** The same as calling process on each section in turn, in one pass over the samples. */
+    static void processCascade (Filter* const* sections, int numSections,
+                                juce::AudioBuffer<float>& buffer) noexcept;
+
     /** Designs the section for the given type; exposed so tests and callers can inspect it. */
     static Coefficients design (Type type, double sampleRate, double frequencyHz, double q,
                                 double gain) noexcept;

@@ -307,3 +307,44 @@ TEST (GinEQ, RunsTheBandsThatAreOnAndOnlyAsManyChannelsAsPrepared)
     EXPECT_EQ (buffer.getSample (1, 0), 1.0f); // the second channel was not prepared
     EXPECT_EQ (buffer.getMagnitude (1, 1, 63), 0.0f);
 }
+
+TEST (GinEQ, ThreeBandsInOnePassGiveTheSamplesOfThreePassesForAnyChannelCount)
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (const int channels : {1, 2, 3})
+    {
+        SCOPED_TRACE (channels);
+        gin::EQ eq;
+        gin::Filter bands[3];
+        const gin::Filter::Type types[] = {gin::Filter::lowshelf, gin::Filter::peak, gin::Filter::highshelf};
+        const float freqs[] = {120.0f, 1500.0f, 9000.0f}, gains[] = {1.6f, 0.5f, 1.3f};
+        for (int b = 0; b < 3; ++b)
+            for (auto* f : {&eq.getFilter (b), &bands[b]})
+            {
+                f->setSampleRate (48000);
+                f->setNumChannels (channels);
+                f->setType (types[b]);
+                f->setParams (freqs[b], 0.71f, gains[b]);
+            }
+
+        // Several blocks, so the state carried between them is compared too.
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::AudioBuffer<float> fused (channels, 37), passes (channels, 37);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < 37; ++i)
+                    fused.setSample (ch, i, noise (rng));
+            passes.makeCopyOf (fused);
+
+            eq.process (fused);
+            for (auto& f : bands)
+                f.process (passes);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < 37; ++i)
+                    ASSERT_EQ (fused.getSample (ch, i), passes.getSample (ch, i)) << ch << ", " << i;
+        }
+    }
+}

@@ -90,9 +90,7 @@ void SharedAudioBusManager::resetReaderBaseline (int ring) noexcept
     if (segment == nullptr || ring < 0 || ring >= kNumRings)
         return;
 
-    auto& state = readers[ring];
-    state.baseline = state.lastCount = segment->buses[ring].writeCount.load (std::memory_order_acquire);
-    state.staleReads = 0;
+    readers[ring].resetTo (segment->buses[ring].writeCount.load (std::memory_order_acquire));
 }
 
 void SharedAudioBusManager::storeSampleRate (double sampleRate) noexcept

@@ -2,6 +2,9 @@
 //
 //   publish:      one Send block into the four rings of its row   vs  copying 4 records
 //   column read:  four full rings of 256 records, all in window   vs  copying 4 x 256 records
+//   column read with one new record per ring since the last block, four full rings, the
+//                 timeline moving on (only the read is timed, by clock reads around it)  vs
+//                 copying the 4 new records timed the same way
 
 #include "BusColumnReader.h"
 #include "PeakMailbox.h"
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <sys/mman.h>
@@ -101,6 +105,77 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
         state.SkipWithError ("the worst case was not set up");
 }
 
+void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
+{
+    BenchBus b;
+    if (!b.bus->isAttached ())
+    {
+        state.SkipWithError ("bus not attached");
+        return;
+    }
+
+    // Four Sends and the Receiver playing along the timeline in blocks of 512: the rings hold
+    // the last 256 blocks, of which the window (A = 768) takes the newest two. With argument 1
+    // the timeline stands still (a host that gives one position), so every record is in the
+    // window.
+    const bool standing = state.range (0) == 1;
+    BusColumnReader reader;
+    MailboxReadReport report;
+    std::int64_t P = 1'000'000;
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
+
+    for (int i = 0; i < 256; ++i, P += standing ? 0 : 512)
+        for (int g = 0; g < 4; ++g)
+            b.bus->publish (P, 512, 0.001f * (float) i, 0.5f, g);
+
+    auto& segment = *b.bus->getSegment ();
+    float level = 0.0f;
+
+    for (auto _ : state)
+    {
+        // One Send block per ring of the column, written as a Send writes it.
+        for (int k = 0; k < 16; k += 4)
+        {
+            auto& ring = segment.buses[k];
+            const auto n = ring.writeCount.fetch_add (1, std::memory_order_relaxed);
+            auto& cell = ring.ring[n & 255];
+            cell.seq.store (2 * n + 1, std::memory_order_relaxed);
+            std::atomic_thread_fence (std::memory_order_release);
+            cell.position.store (P, std::memory_order_relaxed);
+            cell.numSamples.store (512, std::memory_order_relaxed);
+            cell.peak0.store (0.25f + 0.001f * (float) (n & 255), std::memory_order_relaxed);
+            cell.peak1.store (0.5f, std::memory_order_relaxed);
+            cell.seq.store (2 * n + 2, std::memory_order_release);
+        }
+
+        report = {};
+        const auto start = std::chrono::steady_clock::now ();
+        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
+        const auto end = std::chrono::steady_clock::now ();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
+        benchmark::DoNotOptimize (level);
+        P += standing ? 0 : 512;
+    }
+
+    if (report.hits != 4 || !(level >= 0.5f))
+        state.SkipWithError ("the case was not set up");
+}
+
+void BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records (benchmark::State& state)
+{
+    std::vector<unsigned char> from (4 * sizeof (PeakRecord), 1), to (4 * sizeof (PeakRecord));
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now ();
+        std::memcpy (to.data (), from.data (), to.size ());
+        benchmark::ClobberMemory ();
+        const auto end = std::chrono::steady_clock::now ();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
+        benchmark::DoNotOptimize (to.data ());
+    }
+}
+
 void BM_ColumnRead_BaselineCopyOf4x256Records (benchmark::State& state)
 {
     copyBaseline (state, 4 * SharedAudioBus::kRingSize * sizeof (PeakRecord));
@@ -111,5 +186,7 @@ BENCHMARK (BM_Publish_RowOfFourRings);
 BENCHMARK (BM_Publish_BaselineCopyOf4Records);
 BENCHMARK (BM_ColumnRead_FourFullRingsAllInWindow);
 BENCHMARK (BM_ColumnRead_BaselineCopyOf4x256Records);
+BENCHMARK (BM_ColumnRead_OneNewRecordPerRing)->Arg (0)->Arg (1)->UseManualTime ();
+BENCHMARK (BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records)->UseManualTime ();
 
 BENCHMARK_MAIN ();

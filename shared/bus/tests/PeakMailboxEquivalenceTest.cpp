@@ -1,0 +1,472 @@
+// PeakMailbox::readWindow keeps copies of what it read before and looks only at cells that can
+// have changed. These tests run it next to a plain reader that scans the whole ring every time,
+// over seeded random histories of writers that keep to the protocol (several per ring, some
+// killed mid-record, counters near 2^64, a timeline that loops, jumps and goes unknown), and
+// demand the same answer block by block; and over garbage written behind the counter's back,
+// where the copies may differ for a while but must agree again within two laps.
+
+#include "PeakMailbox.h"
+#include "RingFixture.h"
+#include "RingRecovery.h"
+#include "SharedAudioBusManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr auto kMin = std::numeric_limits<std::int64_t>::min ();
+constexpr auto kMax = std::numeric_limits<std::int64_t>::max ();
+
+/** The reading rule as written: every read scans the newest records of the ring from scratch. */
+struct PlainReader
+{
+    std::uint64_t baseline = 0, lastCount = 0;
+    std::int32_t staleReads = 0;
+
+    void resetTo (std::uint64_t count)
+    {
+        baseline = lastCount = count;
+        staleReads = 0;
+    }
+
+    static std::int64_t clamp (__int128 v) { return (std::int64_t) std::clamp<__int128> (v, kMin, kMax); }
+
+    bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t A, std::int64_t L, float* out,
+               MailboxReadReport& report)
+    {
+        out[0] = out[1] = 0.0f;
+        const std::uint64_t c = ring.writeCount.load ();
+
+        if (c < baseline) // a counter only grows: it was damaged, so read on from where it is
+            baseline = c;
+
+        const std::uint64_t n = std::min<std::uint64_t> (c - baseline, 256);
+
+        struct Copy
+        {
+            std::int64_t position;
+            float peak0, peak1;
+        };
+        const auto check = [&] (std::uint64_t idx, Copy& copy, bool& torn)
+        {
+            const auto& cell = ring.ring[idx & 255];
+            const std::uint64_t e = 2 * (idx + 1);
+            const auto s = cell.seq.load ();
+            if (s != e)
+            {
+                torn = torn || s == e - 1;
+                return false;
+            }
+            copy = {cell.position.load (), cell.peak0.load (), cell.peak1.load ()};
+            if (cell.seq.load () != e)
+            {
+                torn = true;
+                return false;
+            }
+            return true;
+        };
+
+        Copy latest{};
+        std::uint64_t j = 0;
+        bool found = false, torn = false;
+        for (; j < n && !found; ++j)
+            found = check (c - 1 - j, latest, torn);
+
+        if (!found)
+        {
+            if (torn)
+                report.mode = 'T';
+            return false;
+        }
+
+        report.found += 1;
+
+        if (P == kMin || latest.position == kMin)
+        {
+            report.mode = 'F';
+            if (c == lastCount)
+            {
+                const auto before = staleReads;
+                if (staleReads < std::numeric_limits<std::int32_t>::max ())
+                    ++staleReads;
+                if (before > 7)
+                    return false;
+            }
+            else
+            {
+                lastCount = c;
+                staleReads = 0;
+            }
+            out[0] = std::isfinite (latest.peak0) ? latest.peak0 : 0.0f;
+            out[1] = std::isfinite (latest.peak1) ? latest.peak1 : 0.0f;
+            report.hits += 1;
+            return true;
+        }
+
+        const auto lead = clamp ((__int128) latest.position - P);
+        const auto mag = [] (std::int64_t v) { return v < 0 ? -(__int128) v : (__int128) v; };
+        if (mag (lead) >= mag (report.lead))
+            report.lead = lead;
+        report.mode = 'S';
+
+        const auto lo = std::max (clamp ((__int128) P - A - std::max<std::int64_t> (L, 0)), kMin + 1);
+        const auto hi = clamp ((__int128) P + A);
+        float acc0 = 0.0f, acc1 = 0.0f;
+        bool hit = false;
+        const auto take = [&] (const Copy& r)
+        {
+            if (r.position == kMin || r.position < lo || r.position > hi)
+                return;
+            hit = true;
+            if (std::isfinite (r.peak0) && r.peak0 > acc0)
+                acc0 = r.peak0;
+            if (std::isfinite (r.peak1) && r.peak1 > acc1)
+                acc1 = r.peak1;
+        };
+
+        take (latest);
+        for (; j < n; ++j)
+        {
+            Copy r;
+            bool ignored = false;
+            if (check (c - 1 - j, r, ignored))
+                take (r);
+        }
+
+        if (!hit)
+            return false;
+        out[0] = acc0;
+        out[1] = acc1;
+        report.hits += 1;
+        return true;
+    }
+};
+
+/** One Send publishing into a ring, one protocol step at a time, so that readers and other
+    writers can come between its steps. */
+struct SteppedWriter
+{
+    enum Step
+    {
+        idle,
+        counted,  // has its index
+        claimed,  // seq = 2n+1
+        halfDone, // position stored, peaks not yet
+    };
+
+    Step step = idle;
+    std::uint64_t n = 0;
+    std::int64_t position = 0;
+    float peak0 = 0, peak1 = 0;
+
+    /** Does the next step; false when the record is finished (or skipped this ring). */
+    void advance (SharedAudioBus& ring)
+    {
+        switch (step)
+        {
+            case idle:
+                n = ring.writeCount.fetch_add (1);
+                step = counted;
+                return;
+            case counted:
+                step = SharedAudioBusManager::claimCell (ring.ring[n & 255].seq, n, ring.writeCount) ? claimed
+                                                                                                     : idle;
+                return;
+            case claimed:
+                ring.ring[n & 255].position.store (position);
+                ring.ring[n & 255].numSamples.store (64);
+                step = halfDone;
+                return;
+            case halfDone:
+                ring.ring[n & 255].peak0.store (peak0);
+                ring.ring[n & 255].peak1.store (peak1);
+                ring.ring[n & 255].seq.store (2 * n + 2);
+                step = idle;
+                return;
+        }
+    }
+};
+
+struct Ring
+{
+    RingFixture fixture;
+    std::vector<SteppedWriter> writers;
+    MailboxReaderState fast;
+    PlainReader plain;
+};
+
+/** A seeded history of a two-ring column: writers, reader blocks, prepares. */
+class History
+{
+public:
+    explicit History (std::uint64_t seed)
+        : rng (seed)
+    {
+        const std::uint64_t start = pick (3) == 0 ? std::uint64_t (0) - 1 - pick (700) : pick (50);
+        readChance = 1 + (int) pick (40); // percent: from bursts of writes to a read every few steps
+        for (auto& r : rings)
+        {
+            r.fixture.setCount (start);
+            r.writers.resize (1 + pick (3));
+            r.fast.resetTo (start);
+            r.plain.resetTo (start);
+        }
+        timeline = pick (4) == 0 ? kMax - 100000 : (std::int64_t) pick (1'000'000);
+    }
+
+    std::uint64_t pick (std::uint64_t n)
+    {
+        return std::uniform_int_distribution<std::uint64_t> (0, n - 1) (rng);
+    }
+
+    float peak ()
+    {
+        switch (pick (16))
+        {
+            case 0:
+                return std::numeric_limits<float>::quiet_NaN ();
+            case 1:
+                return std::numeric_limits<float>::infinity ();
+            case 2:
+                return -0.25f;
+            case 3:
+                return -0.0f;
+            default:
+                return (float) pick (1000) / 1000.0f;
+        }
+    }
+
+    std::int64_t writerPosition ()
+    {
+        switch (pick (24))
+        {
+            case 0:
+                return kMin;
+            case 1:
+                return kMax;
+            case 2:
+                return kMin + 1;
+            default:
+            {
+                const auto offset = (std::int64_t) pick (6000) - 3000;
+                return timeline > kMax - 3000 ? kMax - (std::int64_t) pick (6000) : timeline + offset;
+            }
+        }
+    }
+
+    /** One event; false when the block read disagreed (the failure is already reported). */
+    bool step (int& reads)
+    {
+        const auto event = pick (100);
+        auto& ring = rings[pick (2)];
+
+        if (event < (std::uint64_t) readChance)
+            return readBlock (reads);
+
+        if (event == 99) // prepare: a new lookahead, the block length forgotten, baselines reset
+        {
+            const std::int64_t lookaheads[] = {0, 48, 4800, -7};
+            lookahead = lookaheads[pick (4)];
+            maxBlock = 0;
+            for (auto& r : rings)
+            {
+                r.fast.resetTo (r.fixture.ring ().writeCount.load ());
+                r.plain.resetTo (r.fixture.ring ().writeCount.load ());
+            }
+            return true;
+        }
+
+        auto& w = ring.writers[pick (ring.writers.size ())];
+
+        if (event == 98 && w.step != SteppedWriter::idle) // the writer's process dies
+        {
+            w = SteppedWriter{};
+            return true;
+        }
+
+        if (w.step == SteppedWriter::idle)
+        {
+            w.position = writerPosition ();
+            w.peak0 = peak ();
+            w.peak1 = peak ();
+            finishLaggards (ring);
+        }
+        w.advance (ring.fixture.ring ());
+        return true;
+    }
+
+    /** Writers keep up: none is still inside a claimed record two laps later. */
+    void finishLaggards (Ring& ring)
+    {
+        const auto count = ring.fixture.ring ().writeCount.load ();
+        for (auto& w : ring.writers)
+            while ((w.step == SteppedWriter::claimed || w.step == SteppedWriter::halfDone) &&
+                   count - w.n >= 400)
+                w.advance (ring.fixture.ring ());
+    }
+
+    bool readBlock (int& reads)
+    {
+        // The reader's timeline: mostly forward, sometimes looping, jumping or unknown.
+        const int blockSizes[] = {16, 32, 64, 128, 512, 1024};
+        const int block = blockSizes[pick (6)];
+        switch (pick (40))
+        {
+            case 0:
+                timeline -= 20000;
+                break; // loop back
+            case 1:
+                timeline = timeline < kMax - 200000 ? timeline + (std::int64_t) pick (100000) : 0;
+                break; // relocate
+            case 2:
+                timeline = (std::int64_t) pick (1000);
+                break; // back to the start
+            default:
+                timeline = timeline < kMax - 4096 ? timeline + block : timeline;
+                break;
+        }
+        const std::int64_t P = pick (12) == 0 ? kMin : timeline;
+        maxBlock = std::max (maxBlock, block);
+        const std::int64_t A = maxBlock + maxBlock / 2;
+
+        MailboxReadReport fastReport, plainReport;
+        for (auto& r : rings)
+        {
+            float fastOut[2], plainOut[2];
+            const bool fastHit =
+                PeakMailbox::readWindow (r.fixture.ring (), P, A, lookahead, fastOut, r.fast, &fastReport);
+            const bool plainHit = r.plain.read (r.fixture.ring (), P, A, lookahead, plainOut, plainReport);
+            ++reads;
+
+            const bool same = fastHit == plainHit && std::memcmp (fastOut, plainOut, sizeof (fastOut)) == 0 &&
+                              fastReport.found == plainReport.found && fastReport.hits == plainReport.hits &&
+                              fastReport.lead == plainReport.lead && fastReport.mode == plainReport.mode &&
+                              r.fast.baseline == r.plain.baseline && r.fast.lastCount == r.plain.lastCount &&
+                              r.fast.staleReads == r.plain.staleReads;
+            if (!same)
+            {
+                ADD_FAILURE () << "read " << reads << " P " << P << " A " << A << " L " << lookahead
+                               << " count " << r.fixture.ring ().writeCount.load () << ": fast " << fastHit
+                               << " {" << fastOut[0] << ", " << fastOut[1] << "} mode " << fastReport.mode
+                               << " lead " << fastReport.lead << "; plain " << plainHit << " {" << plainOut[0]
+                               << ", " << plainOut[1] << "} mode " << plainReport.mode << " lead "
+                               << plainReport.lead;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Ring rings[2];
+    std::mt19937_64 rng;
+    int readChance = 10;
+    std::int64_t timeline = 0, lookahead = 0;
+    int maxBlock = 0;
+};
+
+TEST (PeakMailboxEquivalence, SameAnswerAsThePlainRuleOverProtocolHistories)
+{
+    int reads = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed)
+    {
+        SCOPED_TRACE (testing::Message () << "seed " << seed);
+        History h (seed);
+        for (int i = 0; i < 4000; ++i)
+            if (!h.step (reads))
+                return;
+    }
+    EXPECT_GT (reads, 10000); // the histories did read, a lot
+}
+
+TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenWithinTwoLaps)
+{
+    for (std::uint64_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE (testing::Message () << "seed " << seed);
+        History h (1000 + seed);
+        h.readChance = 20;
+        int reads = 0;
+        for (int i = 0; i < 1000; ++i)
+            h.step (reads); // the caches fill (agreement is checked by the test above)
+
+        // Another process scribbles over cells, counters included, between the reader's blocks.
+        for (int i = 0; i < 400; ++i)
+        {
+            auto& ring = h.rings[h.pick (2)].fixture;
+            auto& cell = ring.cell (h.pick (256));
+            const auto count = ring.ring ().writeCount.load ();
+            switch (h.pick (6))
+            {
+                case 0:
+                    cell.seq.store (h.rng ());
+                    break;
+                case 1:
+                    cell.seq.store (2 * (count - h.pick (300)) + h.pick (2));
+                    break;
+                case 2:
+                    cell.position.store ((std::int64_t) h.rng ());
+                    break;
+                case 3:
+                    cell.peak0.store (h.peak () * 1e30f);
+                    break;
+                case 4:
+                    ring.setCount (count + h.pick (5) - 2);
+                    break;
+                default:
+                {
+                    float out[2];
+                    MailboxReadReport report;
+                    for (auto& r : h.rings)
+                    {
+                        PeakMailbox::readWindow (r.fixture.ring (), h.timeline, 768, 0, out, r.fast, &report);
+                        ASSERT_TRUE (std::isfinite (out[0]) && std::isfinite (out[1]));
+                        r.plain.read (r.fixture.ring (), h.timeline, 768, 0, out, report);
+                    }
+                }
+            }
+        }
+
+        // Writers that died in the garbage are gone; the live ones go on for two laps.
+        for (auto& r : h.rings)
+            for (auto& w : r.writers)
+                w = SteppedWriter{};
+        for (auto& r : h.rings)
+            for (int i = 0; i < 2 * 256 * 4; ++i)
+            {
+                auto& w = r.writers[0];
+                if (w.step == SteppedWriter::idle)
+                {
+                    w.position = h.writerPosition ();
+                    w.peak0 = h.peak ();
+                    w.peak1 = h.peak ();
+                }
+                w.advance (r.fixture.ring ());
+            }
+
+        // From here on the two readers agree again. Their fallback bookkeeping may differ from
+        // the garbage; the first newest-record read, which sees the counter moved, settles it.
+        {
+            float fastOut[2], plainOut[2];
+            for (auto& r : h.rings)
+            {
+                MailboxReadReport fastReport, plainReport;
+                const bool fastHit =
+                    PeakMailbox::readWindow (r.fixture.ring (), kMin, 768, 0, fastOut, r.fast, &fastReport);
+                const bool plainHit = r.plain.read (r.fixture.ring (), kMin, 768, 0, plainOut, plainReport);
+                ASSERT_EQ (fastHit, plainHit);
+                ASSERT_EQ (0, std::memcmp (fastOut, plainOut, sizeof (fastOut)));
+            }
+        }
+        for (int i = 0; i < 600; ++i)
+            if (!h.step (reads))
+                break;
+    }
+}
+} // namespace

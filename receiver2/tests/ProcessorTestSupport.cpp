@@ -28,7 +28,8 @@ namespace
 {
 const char* const kObjectNames[] = {SharedAudioBusManager::kObjectName,
                                     QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-                                    "tvelmar3_ParamSyncII_v2"};
+                                    "tvelmar3_ParamSyncII_v2",
+                                    "tvelmar3_ParamSync_v4"};
 }
 
 juce::String ownSharedObjectPrefix()

@@ -15,7 +15,7 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     lv2-dev lilv-utils sordi
     jackd2 jalv
-    ardour xvfb xauth
+    ardour xvfb xauth xdotool imagemagick
 )
 
 missing=()

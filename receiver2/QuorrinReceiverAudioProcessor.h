@@ -3,6 +3,7 @@
 #include "BusAssignmentManager.h"
 #include "BusColumnReader.h"
 #include "DuckingProcessor.h"
+#include "HostParameterEcho.h"
 #include "LookaheadChoices.h"
 #include "LookaheadDelayLine.h"
 #include "LookaheadPresence.h"
@@ -157,6 +158,7 @@ private:
     ParametersSyncManager sync {apvts, edition.sync};
     BusColumnReader columnReader;
     PlayHeadFollower transport;
+    HostParameterEcho hostEcho;
     // Last: it goes first, so no handed-over work runs while the rest is torn down.
     MessageThreadHandover handover {[this] (std::uint32_t bits) { runHandedOver (bits); }};
 

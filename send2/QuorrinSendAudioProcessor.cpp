@@ -132,7 +132,7 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
 
     if (stripEnabled)
         channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
-    HostParameterEcho::announceAll (*this);
+    hostEcho.announceOnFirstPrepare (*this);
 }
 
 void QuorrinSendAudioProcessor::stampBlock () noexcept

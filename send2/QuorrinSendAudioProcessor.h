@@ -5,6 +5,7 @@
 #include "SendChannelStrip.h"
 
 #include "BusAssignmentManager.h"
+#include "HostParameterEcho.h"
 #include "LookaheadDelayLine.h"
 #include "LookaheadPresence.h"
 #include "PlayHeadFollower.h"
@@ -147,6 +148,7 @@ private:
     GainReductionHistory grHistory;
     LookaheadPresence presence;
     PlayHeadFollower transport;
+    HostParameterEcho hostEcho;
 
     bool stripEnabled = false;
     juce::AudioParameterChoice* busParam = nullptr;

@@ -1,5 +1,7 @@
 #include "HostParameterEcho.h"
 
+#include <utility>
+
 void HostParameterEcho::announceAll (juce::AudioProcessor& processor)
 {
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
@@ -9,6 +11,13 @@ void HostParameterEcho::announceAll (juce::AudioProcessor& processor)
     // does not change, only the host's copy of it.
     for (auto* parameter : processor.getParameters ())
         parameter->sendValueChangedMessageToListeners (parameter->getValue ());
+}
+
+void HostParameterEcho::announceOnFirstPrepare (juce::AudioProcessor& processor)
+{
+    if (std::exchange (announcedOnce, true))
+        return;
+    announceAll (processor);
 }
 
 void HostParameterEcho::settleRestoredValues (juce::AudioProcessor& processor)

@@ -17,8 +17,16 @@ public:
         its next block. [message thread, or wherever the host prepares or restores] */
     static void announceAll (juce::AudioProcessor& processor);
 
+    /** announceAll() at the first prepare after instantiation only. A later prepare changes
+        no value, and a JUCE LV2 host queues every announcement for its display on the audio
+        thread, where a queue that outgrows its room allocates. [where the host prepares] */
+    void announceOnFirstPrepare (juce::AudioProcessor& processor);
+
     /** After a restore: every parameter takes exactly the value of its restored step. The
         tree skips a parameter whose stored value equals the step its current value rounds to,
         so a switch a host had left between its steps would stay there. [message thread] */
     static void settleRestoredValues (juce::AudioProcessor& processor);
+
+private:
+    bool announcedOnce = false;
 };

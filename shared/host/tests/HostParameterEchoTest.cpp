@@ -64,6 +64,24 @@ TEST (HostParameterEcho, AnLv2HostHearsEveryCurrentValueAndTheValuesStay)
     processor->removeListener (&host);
 }
 
+TEST (HostParameterEcho, OnlyTheFirstPrepareAnnounces)
+{
+    auto processor = makeFor (juce::AudioProcessor::wrapperType_LV2);
+    HeardValues host;
+    processor->addListener (&host);
+    HostParameterEcho echo;
+
+    echo.announceOnFirstPrepare (*processor);
+    EXPECT_EQ (host.heard.size (), 3u);
+
+    // A host that re-prepares for each rate and block size hears nothing more.
+    host.heard.clear ();
+    for (int prepare = 0; prepare < 15; ++prepare)
+        echo.announceOnFirstPrepare (*processor);
+    EXPECT_TRUE (host.heard.empty ());
+    processor->removeListener (&host);
+}
+
 TEST (HostParameterEcho, HostsThatReadValuesThemselvesHearNothing)
 {
     for (auto type :

@@ -332,7 +332,6 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
     announceLookahead (
         transport.isPlayingWhenRestoring (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))));
     HostParameterEcho::settleRestoredValues (*this);
-    HostParameterEcho::announceAll (*this);
 }
 
 juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()

@@ -291,7 +291,6 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
             apvts.replaceState (juce::ValueTree::fromXml (*xml));
         }
     HostParameterEcho::settleRestoredValues (*this);
-    HostParameterEcho::announceAll (*this);
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)
                        ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))

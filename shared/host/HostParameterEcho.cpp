@@ -2,22 +2,16 @@
 
 #include <utility>
 
-void HostParameterEcho::announceAll (juce::AudioProcessor& processor)
+void HostParameterEcho::announceOnFirstPrepare (juce::AudioProcessor& processor)
 {
-    if (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+    if (std::exchange (announcedOnce, true) || processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
         return;
 
     // Listeners are told the value the parameter already has: the processor's own state
     // does not change, only the host's copy of it.
     for (auto* parameter : processor.getParameters ())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue ());
-}
-
-void HostParameterEcho::announceOnFirstPrepare (juce::AudioProcessor& processor)
-{
-    if (std::exchange (announcedOnce, true))
-        return;
-    announceAll (processor);
+        if (parameter->getValue () != parameter->getDefaultValue ())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue ());
 }
 
 void HostParameterEcho::settleRestoredValues (juce::AudioProcessor& processor)

@@ -4,22 +4,20 @@
 
 /** Shows a host the parameter values a plug-in holds.
 
-    An LV2 host learns parameter values only from the messages the plug-in sends it: it
-    starts from zeros, and after a state restore it keeps what it had for every value the
-    restore did not change. Announcing every value once after instantiation and after each
-    restore keeps its view right. Other formats read the values themselves, so for them
-    this does nothing (a VST3 host would record the announcements as user edits).
+    An LV2 host learns parameter values only from the messages the plug-in sends it, and
+    starts from the defaults its description gives. A value the processor set before the
+    host listened (a number it took for itself) is announced once, at the first prepare; a
+    restore tells the host of every value it changes by itself. Nothing more is sent: a JUCE
+    LV2 host re-creates the plug-in at every prepare and queues every message for its display
+    on the audio thread, where a queue that outgrows its room allocates. Other formats read
+    the values themselves, so for them this announces nothing (a VST3 host would record the
+    announcements as user edits).
 */
 class HostParameterEcho
 {
 public:
-    /** Queues every parameter's current value for the host. The LV2 client sends them with
-        its next block. [message thread, or wherever the host prepares or restores] */
-    static void announceAll (juce::AudioProcessor& processor);
-
-    /** announceAll() at the first prepare after instantiation only. A later prepare changes
-        no value, and a JUCE LV2 host queues every announcement for its display on the audio
-        thread, where a queue that outgrows its room allocates. [where the host prepares] */
+    /** At the first prepare after instantiation only: queues every value that differs from
+        its default. The LV2 client sends them with its next block. [where the host prepares] */
     void announceOnFirstPrepare (juce::AudioProcessor& processor);
 
     /** After a restore: every parameter takes exactly the value of its restored step. The

@@ -46,33 +46,21 @@ std::unique_ptr<ThreeParameterProcessor> makeFor (juce::AudioProcessor::WrapperT
 }
 } // namespace
 
-TEST (HostParameterEcho, AnLv2HostHearsEveryCurrentValueAndTheValuesStay)
+TEST (HostParameterEcho, AnLv2HostHearsTheValuesOffTheirDefaultsAtTheFirstPrepareOnly)
 {
     auto processor = makeFor (juce::AudioProcessor::wrapperType_LV2);
-    HeardValues host;
-    processor->addListener (&host);
-
-    HostParameterEcho::announceAll (*processor);
-
-    ASSERT_EQ (host.heard.size (), 3u);
-    EXPECT_FLOAT_EQ (host.heard[0], 1.0f);
-    EXPECT_FLOAT_EQ (host.heard[1], 1.0f); // the last of three choices
-    EXPECT_FLOAT_EQ (host.heard[2], 0.75f);
-    EXPECT_TRUE (processor->on->get ());
-    EXPECT_EQ (processor->choice->getIndex (), 2);
-    EXPECT_FLOAT_EQ (processor->level->get (), 7.5f);
-    processor->removeListener (&host);
-}
-
-TEST (HostParameterEcho, OnlyTheFirstPrepareAnnounces)
-{
-    auto processor = makeFor (juce::AudioProcessor::wrapperType_LV2);
+    *processor->level = 5.0f; // back on its default
     HeardValues host;
     processor->addListener (&host);
     HostParameterEcho echo;
 
     echo.announceOnFirstPrepare (*processor);
-    EXPECT_EQ (host.heard.size (), 3u);
+    ASSERT_EQ (host.heard.size (), 2u);
+    EXPECT_FLOAT_EQ (host.heard[0], 1.0f);
+    EXPECT_FLOAT_EQ (host.heard[1], 1.0f); // the last of three choices
+    EXPECT_TRUE (processor->on->get ());
+    EXPECT_EQ (processor->choice->getIndex (), 2);
+    EXPECT_FLOAT_EQ (processor->level->get (), 5.0f);
 
     // A host that re-prepares for each rate and block size hears nothing more.
     host.heard.clear ();
@@ -91,7 +79,7 @@ TEST (HostParameterEcho, HostsThatReadValuesThemselvesHearNothing)
         auto processor = makeFor (type);
         HeardValues host;
         processor->addListener (&host);
-        HostParameterEcho::announceAll (*processor);
+        HostParameterEcho ().announceOnFirstPrepare (*processor);
         EXPECT_TRUE (host.heard.empty ()) << "wrapper type " << (int) type;
         processor->removeListener (&host);
     }

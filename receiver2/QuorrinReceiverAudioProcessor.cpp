@@ -195,6 +195,7 @@ void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSample
 void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     stampBlock();
+    noteHostSwitch (false);
     sync.noteBlock();
     juce::ScopedNoDenormals noDenormals;
 
@@ -231,6 +232,7 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     stampBlock();
+    noteHostSwitch (true);
     clearExtraOutputs (buffer);
     transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
@@ -259,8 +261,33 @@ void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parame
     }
 }
 
+juce::AudioProcessorParameter* QuorrinReceiverAudioProcessor::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParam;
+}
+
+void QuorrinReceiverAudioProcessor::noteHostSwitch (bool off) noexcept
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    if (hostSwitchedOff.exchange (off, std::memory_order_relaxed) != off)
+        handover.post (kMirrorHostBypass);
+}
+
+void QuorrinReceiverAudioProcessor::mirrorHostSwitch()
+{
+    const float value = hostSwitchedOff.load (std::memory_order_relaxed) ? 1.0f : 0.0f;
+    if (bypassParam == nullptr || bypassParam->getValue() == value)
+        return;
+    bypassParam->beginChangeGesture();
+    bypassParam->setValueNotifyingHost (value);
+    bypassParam->endChangeGesture();
+}
+
 void QuorrinReceiverAudioProcessor::runHandedOver (std::uint32_t bits)
 {
+    if ((bits & kMirrorHostBypass) != 0)
+        mirrorHostSwitch();
     if ((bits & kSwitchSync) != 0)
         switchSyncToParameter();
     if ((bits & kAnnounceLookahead) != 0)

@@ -71,7 +71,12 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+    /** "bypass", so that the host's bypass switch is that parameter. Not in the LV2 wrapper:
+        JUCE's LV2 client writes the host's "enabled" port into the bypass parameter at every
+        block, which overrides the plug-in's own switch and sends the host a change per block.
+        There the client calls processBlockBypassed while the host's switch is off, and the
+        processor mirrors that switch into "bypass" itself, only when it changes. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     //==============================================================================
     /** [any thread] Reacts to the eleven listened parameters. */
@@ -124,12 +129,13 @@ public:
     /** [message thread] The 1000 ms presence upkeep; public so tests can tick it. */
     void runTimerTick() { timerCallback(); }
     /** [message thread] Work handed over from the audio thread (lookahead announcement,
-        sync switch) that the next handover tick would run; public so tests can run it. */
+        sync switch, the LV2 host's bypass switch) that the next handover tick would run; public so tests can run it. */
     void runPendingLookaheadUpdate() { handover.runPending(); }
 
     /** [message thread] Bits of the work handed to the message thread. */
     static constexpr std::uint32_t kAnnounceLookahead = 1u << 0;
     static constexpr std::uint32_t kSwitchSync = 1u << 1;
+    static constexpr std::uint32_t kMirrorHostBypass = 1u << 2;
 
 private:
     /** [message thread] announceLookaheadLatency, told whether the host plays. */
@@ -137,6 +143,11 @@ private:
 
     void timerCallback() override;
     void runHandedOver (std::uint32_t bits);
+    /** [audio thread] LV2: which of processBlock (false) and processBlockBypassed (true) the
+        host calls; a change is handed over to mirrorHostSwitch. */
+    void noteHostSwitch (bool off) noexcept;
+    /** [message thread] Sets "bypass" to the host's switch, if it differs. */
+    void mirrorHostSwitch();
     void switchSyncToParameter();
     void reportLatency (int samples);
 
@@ -176,6 +187,9 @@ private:
     juce::RangedAudioParameter* carveWidthParam = nullptr;
 
     std::atomic<int> preparedMaximumBlock {0};
+    // LV2 only: the host's bypass switch as the last block saw it (set on the audio thread,
+    // read by the handed-over work that mirrors it into "bypass").
+    std::atomic<bool> hostSwitchedOff {false};
     MailboxReadReport lastReport;
     float heldVoiceLevel = 0.0f;
     double meterSampleRate = 0.0;

@@ -106,24 +106,42 @@ INSTANTIATE_TEST_SUITE_P (Formats, OneProcessDucking,
                                            Row{"Lv2WithoutTimeline", true, false}),
                           [] (const auto& row) { return std::string (row.param.name); });
 
-TEST (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
+class OneProcessBypass : public testing::TestWithParam<bool> // true: LV2
 {
+};
+
+TEST_P (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
+{
+    const bool lv2 = GetParam ();
     const auto scene = DemoScene::standard ();
     DuetRenderer::Settings settings;
-    auto send = E2eBundles::load (E2eBundles::sendVst3 (), settings.sendBlock);
-    auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), settings.receiverBlock);
+    auto send = E2eBundles::load (lv2 ? E2eBundles::sendLv2 () : E2eBundles::sendVst3 (), settings.sendBlock);
+    auto receiver = E2eBundles::load (lv2 ? E2eBundles::receiverLv2 () : E2eBundles::receiverVst3 (),
+                                      settings.receiverBlock);
     ASSERT_TRUE (send && receiver);
 
-    // Set while stopped (reported at once), then prepared: the delay line takes it.
-    receiver->setParameterText ("Lookahead", "50 ms");
-    ASSERT_GE (MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == 2400; }, 1000), 0);
+    // Set while stopped, then prepared: the delay line takes it. (An LV2 host passes the
+    // value on, and learns the latency, only with a block; the output below shows the delay.)
+    receiver->setParameterNormalised ("Lookahead", 0.2f); // 50 ms, the second of six choices
+    if (lv2)
+    {
+        juce::AudioBuffer<float> silence (2, settings.receiverBlock);
+        silence.clear ();
+        receiver->process (silence, 0);
+    }
+    MessagePump::runFor (20);
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
     MessagePump::runFor (20);
-    ASSERT_EQ (receiver->latencySamples (), 2400);
+    if (!lv2)
+        ASSERT_EQ (receiver->latencySamples (), 2400);
 
-    auto* bypass = receiver->instance ().getBypassParameter ();
-    ASSERT_NE (bypass, nullptr) << "the Receiver offers the host no bypass parameter";
-    EXPECT_EQ (bypass, &receiver->parameter ("Bypass"));
+    // The plug-in's own switch, as its editor or a host's automation sets it. A VST3 host's
+    // bypass is the same parameter; an LV2 host's is its "Enabled" port, which must not
+    // override it.
+    auto* bypass = &receiver->parameter (lv2 ? "bypass" : "Bypass");
+    if (!lv2)
+        EXPECT_EQ (receiver->instance ().getBypassParameter (), bypass)
+            << "the Receiver offers the host no bypass parameter";
     bypass->setValueNotifyingHost (1.0f);
 
     auto result = DuetRenderer::render (*send, *receiver, scene, settings);
@@ -143,4 +161,55 @@ TEST (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
         scene.music ().getReadPointer (0), result.ducked.getReadPointer (0), scene.numSamples (), 2400);
     EXPECT_NEAR (DuckingAnalysis::figuresFor (gr, scene, 0).depthDb, 15.0, 0.5);
     EXPECT_LE (DuckingAnalysis::figuresFor (gr, scene, 0).restBeforeDb, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, OneProcessBypass, testing::Values (false, true),
+                          [] (const auto& row) { return std::string (row.param ? "Lv2" : "Vst3"); });
+
+TEST (OneProcessBypass, AnLv2HostsSwitchIsMirroredIntoTheBypassParameterOnlyWhenItChanges)
+{
+    auto receiver = E2eBundles::load (E2eBundles::receiverLv2 (), 480);
+    ASSERT_TRUE (receiver);
+    auto* hostSwitch = receiver->instance ().getBypassParameter (); // the "Enabled" port, inverted
+    ASSERT_NE (hostSwitch, nullptr);
+    auto& own = receiver->parameter ("bypass");
+    ASSERT_NE (hostSwitch, &own);
+
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+        int changes = 0;
+    } heard;
+    own.addListener (&heard);
+
+    juce::AudioBuffer<float> block (2, 480);
+    std::int64_t position = 0;
+    const auto play = [&] (int blocks) {
+        for (int b = 0; b < blocks; ++b, position += block.getNumSamples ())
+        {
+            block.clear ();
+            receiver->process (block, position);
+        }
+    };
+    // Blocks, then the handed-over work, then a block that tells the host.
+    const auto settle = [&] {
+        play (3);
+        MessagePump::runFor (60);
+        play (1);
+    };
+
+    settle ();
+    heard.changes = 0;
+    play (50);
+    EXPECT_EQ (heard.changes, 0) << "the plug-in tells the host of an unchanged switch";
+
+    hostSwitch->setValueNotifyingHost (1.0f);
+    settle ();
+    EXPECT_EQ (own.getValue (), 1.0f);
+
+    hostSwitch->setValueNotifyingHost (0.0f);
+    settle ();
+    EXPECT_EQ (own.getValue (), 0.0f);
+    own.removeListener (&heard);
 }

@@ -33,11 +33,35 @@ esac
 args=(--strictness-level 10)
 [ "$mode" = shuffled ] && args+=(--repeat 5 --randomise)
 
-status=0
-xvfb-run -a "$pluginval" "${args[@]}" --validate "$target" > "$work/pluginval.log" 2>&1 || status=$?
-if [ $status -ne 0 ]; then
-    echo "FAIL: pluginval ($mode) rejects $(basename "$bundle"), exit status $status:"
-    grep -e '^!!!' -e 'Random seed' -e 'FAILED' "$work/pluginval.log" | head -n 40
-    exit 1
-fi
+# run <name> <extra pluginval arguments...>: one pluginval run; its log is $work/<name>.log.
+run() {
+    local name=$1 status=0
+    shift
+    xvfb-run -a "$pluginval" "${args[@]}" "$@" --validate "$target" > "$work/$name.log" 2>&1 || status=$?
+    if [ $status -ne 0 ]; then
+        echo "FAIL: pluginval ($mode, $name) rejects $(basename "$bundle"), exit status $status:"
+        grep -e '^!!!' -e 'Random seed' -e 'FAILED' "$work/$name.log" | head -n 40
+        exit 1
+    fi
+}
+
+case "$bundle" in
+    *.lv2)
+        # JUCE 7.0.5's LV2 host queues every event a plug-in sends, UI or not, in a buffer that
+        # only a 60 Hz message-thread timer empties, and re-creates the plug-in at every prepare.
+        # pluginval keeps one instance through all its tests, so after its fuzzing each of the
+        # allocation test's 15 prepares restores a dozen changed values, and whether the host's
+        # buffer grows on the audio thread depends on when its timer fires. The allocation test
+        # therefore runs on an instance of its own, after the others.
+        alloc="Allocations during process"
+        printf '%s\n' "$alloc" > "$work/skip-allocations"
+        run all-but-allocations --disabled-tests "$work/skip-allocations"
+        sed -n 's|^Starting tests in: pluginval / \(.*\)\.\.\.$|\1|p' "$work/all-but-allocations.log" \
+            | grep -v -x -F "$alloc" | sort -u > "$work/skip-others"
+        run allocations --disabled-tests "$work/skip-others"
+        grep -q "Starting tests in: pluginval / $alloc" "$work/allocations.log" \
+            || { echo "FAIL: pluginval did not run \"$alloc\" on $(basename "$bundle")"; exit 1; }
+        ;;
+    *) run all ;;
+esac
 echo "ok: pluginval ($mode, strictness 10) passes $(basename "$bundle")"

@@ -14,10 +14,11 @@ mode=$2
 bundle=$(realpath "$3")
 
 [ -x "$pluginval" ] || { echo "skipped: pluginval not built ($pluginval)"; exit 77; }
-command -v xvfb-run > /dev/null || { echo "skipped: xvfb-run not installed (package xvfb)"; exit 77; }
+command -v Xvfb > /dev/null || { echo "skipped: Xvfb not installed (package xvfb)"; exit 77; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2> /dev/null; rm -rf "$work"' EXIT
 export HOME=$work/home
 mkdir -p "$HOME/.lv2"
 
@@ -33,11 +34,23 @@ esac
 args=(--strictness-level 10)
 [ "$mode" = shuffled ] && args+=(--repeat 5 --randomise)
 
+# A display of this run's own. Xvfb picks a free number itself and writes it to the file: two
+# runs that pick by looking (xvfb-run -a) can take the same one, and the first to finish then
+# takes the other's display away from under it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
 # run <name> <extra pluginval arguments...>: one pluginval run; its log is $work/<name>.log.
 run() {
     local name=$1 status=0
     shift
-    xvfb-run -a "$pluginval" "${args[@]}" "$@" --validate "$target" > "$work/$name.log" 2>&1 || status=$?
+    "$pluginval" "${args[@]}" "$@" --validate "$target" > "$work/$name.log" 2>&1 || status=$?
     if [ $status -ne 0 ]; then
         echo "FAIL: pluginval ($mode, $name) rejects $(basename "$bundle"), exit status $status:"
         grep -e '^!!!' -e 'Random seed' -e 'FAILED' "$work/$name.log" | head -n 40

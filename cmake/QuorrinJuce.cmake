@@ -73,8 +73,14 @@ set_target_properties(quorrin_juce PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 # Helper: a GoogleTest executable that links the compiled JUCE.
 # LABELS: ctest labels; "tsan" marks tests that the ThreadSanitizer build runs.
+# NO_ASAN: left out of the AddressSanitizer build (drawing and layout, no outside input);
+# the others carry the label "asan" and make up quorrin_asan_tests.
 function(quorrin_add_test name)
-    cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN;NO_ASAN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT ARG_NO_ASAN)
+        list(APPEND ARG_LABELS asan)
+        add_dependencies(quorrin_asan_tests ${name})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorrin_juce quorrin_warnings GTest::gtest GTest::gmock)
     if(NOT ARG_NO_MAIN)
@@ -92,3 +98,4 @@ function(quorrin_add_test name)
 endfunction()
 
 add_custom_target(quorrin_tsan_tests)
+add_custom_target(quorrin_asan_tests)

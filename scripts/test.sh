@@ -42,9 +42,9 @@ echo "== tests"
 if [ "${QUORRIN_SKIP_SANITIZERS:-0}" != "1" ]; then
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     configure build-asan Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
-    cmake --build build-asan -j "$jobs"
+    cmake --build build-asan -j "$jobs" --target quorrin_asan_tests
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$jobs" --timeout 900 -LE no-asan)
+        ctest --output-on-failure -j "$jobs" --timeout 900 -L asan)
 
     echo "== thread-level tests under ThreadSanitizer"
     configure build-tsan Debug -DQUORRIN_TSAN=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF

@@ -34,17 +34,29 @@ esac
 args=(--strictness-level 10)
 [ "$mode" = shuffled ] && args+=(--repeat 5 --randomise)
 
-# A display of this run's own. Xvfb picks a free number itself and writes it to the file: two
-# runs that pick by looking (xvfb-run -a) can take the same one, and the first to finish then
-# takes the other's display away from under it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+# A display of this run's own, at a number far from the usual ones (a program without DISPLAY
+# tries :0). Xvfb takes a number by creating its lock file, which only one server can do;
+# the run owns the display once that file names its server and the socket is there.
+start_xvfb() {
+    local n
+    for _ in $(seq 30); do
+        n=$((300 + RANDOM % 600))
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do
+            kill -0 "$xvfb" 2> /dev/null || break
+            if [ -S "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2> /dev/null)" = "$xvfb" ]; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$xvfb" 2> /dev/null || true
+        xvfb=""
+    done
+    return 1
+}
+start_xvfb || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 # run <name> <extra pluginval arguments...>: one pluginval run; its log is $work/<name>.log.
 run() {

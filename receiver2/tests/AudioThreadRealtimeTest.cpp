@@ -25,9 +25,17 @@ TEST (AudioThreadRealtime, CountingCatchesALockAndASystemCall)
     EXPECT_EQ (calls.systemCalls (), 1);
 }
 
-TEST (AudioThreadRealtime, AutomatingEveryReceiverParameterLocksAllocatesAndCallsNothing)
+// Under LV2 the host's bypass switch arrives as calls of processBlockBypassed, and the
+// processor copies it into "bypass" on the message thread.
+class AudioThreadRealtimeIn : public testing::TestWithParam<juce::AudioProcessor::WrapperType>
 {
+};
+
+TEST_P (AudioThreadRealtimeIn, AutomatingEveryReceiverParameterLocksAllocatesAndCallsNothing)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (GetParam ());
     Receiver r;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     auto& p = *r.processor;
     setReal (p, "sync_enabled", 1); // on the message thread: sync listeners publish from now on
     prepare (p, 48000, 512);
@@ -58,4 +66,13 @@ TEST (AudioThreadRealtime, AutomatingEveryReceiverParameterLocksAllocatesAndCall
     const int ms = LookaheadChoices::msForIndex ((int) getReal (p, "lookahead"));
     EXPECT_EQ (p.getPresence ().lookaheadMs.load (), ms);
     EXPECT_EQ (p.getLatencySamples (), (int) LookaheadChoices::samplesFor (ms, 48000));
+    if (GetParam () == juce::AudioProcessor::wrapperType_LV2)
+        EXPECT_EQ (getReal (p, "bypass"), 0.0f) << "the host's switch was on for the last blocks";
 }
+
+INSTANTIATE_TEST_SUITE_P (Wrappers, AudioThreadRealtimeIn,
+                          testing::Values (juce::AudioProcessor::wrapperType_Undefined,
+                                           juce::AudioProcessor::wrapperType_LV2),
+                          [] (const auto& info) {
+                              return std::string (info.param == juce::AudioProcessor::wrapperType_LV2 ? "Lv2" : "Other");
+                          });

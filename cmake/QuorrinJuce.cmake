@@ -34,7 +34,7 @@ target_compile_options(quorrin_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-v
 
 set(QUORRIN_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors
-    juce_audio_formats juce_dsp juce_graphics juce_gui_basics juce_gui_extra)
+    juce_audio_formats juce_graphics juce_gui_basics juce_gui_extra)
 
 add_library(quorrin_juce_headers INTERFACE)
 target_link_libraries(quorrin_juce_headers INTERFACE quorrin_juce_config)
@@ -52,8 +52,8 @@ add_library(quorrin_juce STATIC)
 _juce_initialise_target(quorrin_juce)
 target_link_libraries(quorrin_juce
     PRIVATE
-        juce::juce_audio_utils
-        juce::juce_dsp
+        juce::juce_audio_processors
+        juce::juce_audio_formats
         juce::juce_gui_extra
     PUBLIC
         quorrin_juce_config
@@ -63,8 +63,6 @@ target_compile_definitions(quorrin_juce PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
     JUCE_USE_CURL=1
-    JUCE_MODULE_AVAILABLE_juce_audio_devices=1
-    JUCE_MODULE_AVAILABLE_juce_audio_utils=1
     INTERFACE
     $<TARGET_PROPERTY:quorrin_juce,COMPILE_DEFINITIONS>)
 target_include_directories(quorrin_juce INTERFACE

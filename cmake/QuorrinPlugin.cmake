@@ -26,8 +26,7 @@ function(quorrin_add_plugin target)
     target_link_libraries(${target}
         PRIVATE
             ${ARG_ENGINE}
-            juce::juce_audio_utils
-            juce::juce_dsp
+            juce::juce_audio_processors
             quorrin_juce_config
             juce::juce_recommended_config_flags)
 

@@ -103,6 +103,7 @@ ardour() {
         finished && break
         grep -q '^FAIL' "$work/ardour.log" && break
         echo "  ardour7-lua stopped without finishing ($1 $3, lookahead choice $4); again"
+        [ -z "${QUORRIN_ARDOUR_LOGS:-}" ] || cp "$work/ardour.log" "$QUORRIN_ARDOUR_LOGS/crash-$1-$3-$4-$attempt-$$.log"
     done
     if ! finished; then
         if grep -q '^FAIL' "$work/ardour.log"; then

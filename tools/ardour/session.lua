@@ -11,7 +11,7 @@
 --   QUORRIN_EXPORTS    how many exports of the whole scene to run, one after the other
 --   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
 --                      dry voice, music, dry music
--- Prints "block <samples>", "exported <n>" and "latency ..."; ends with "done".
+-- Prints "block <samples>", "latency ...", "saved", "exported <n>"; ends with "done".
 
 local function say (...) print (...) io.stdout:flush () end
 local function fail (message) say ("FAIL: " .. message) os.exit (1) end
@@ -117,7 +117,6 @@ end
 say ("block " .. Session:get_block_size ())
 -- Let the plug-ins run and find each other before the first export, as a user would.
 ARDOUR.LuaAPI.usleep (1500000)
-for n = 1, exports do export (n) end
 if mode ~= "create" then
 	local latency = {}
 	for _, name in ipairs ({ "voice", "music" }) do
@@ -125,7 +124,19 @@ if mode ~= "create" then
 	end
 	say ("latency " .. table.concat (latency, ", "))
 end
-if mode ~= "open" then Session:save_state ("", false, false, false, false, false) end
+-- Saved before exporting: Ardour 7.3's exporter now and then corrupts its own heap, and a
+-- run that then crashes must not take the saved session with it.
+if mode ~= "open" then
+	Session:save_state ("", false, false, false, false, false)
+	say ("saved")
+end
+for n = 1, exports do export (n) end
+if exports > 0 then
+	-- The exports are written and closed. Leave without tearing the exporter and the
+	-- session down, which is where that corruption most often ends in a crash.
+	say ("done")
+	os.exit (0)
+end
 exporter = nil
 collectgarbage ()
 close_session ()

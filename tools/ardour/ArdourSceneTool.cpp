@@ -8,6 +8,10 @@
 //       onset_ms=<ms>": how far each processed track lies behind its dry copy, how deep the music is ducked
 //       in the middle of the first voice burst, and when the duck starts, in ms from the burst's start
 //       (negative: before the voice).
+//       Exits with 3 when a track of the export is damaged (a sample not finite or beyond +-4):
+//       Ardour 7.3's exporter now and then writes garbage into an export channel, dry copies
+//       included, which no plug-in touches. The test runs such an export again; a plug-in
+//       whose output is damaged every time still fails it.
 
 #include "DemoScene.h"
 #include "WavFiles.h"
@@ -65,6 +69,20 @@ int measure (const char* path)
         std::fprintf (stderr, "export missing, short or without four channels\n");
         return 1;
     }
+
+    const auto damaged = [&mix] (int channel)
+    {
+        const float* x = mix.getReadPointer (channel);
+        return std::any_of (x, x + mix.getNumSamples (),
+                            [] (float v) { return ! std::isfinite (v) || std::abs (v) > 4.0f; });
+    };
+    static const char* const names[] = { "voice", "dry voice", "music", "dry music" };
+    for (int channel = 0; channel < 4; ++channel)
+        if (damaged (channel))
+        {
+            std::fprintf (stderr, "the export's %s track is damaged\n", names[channel]);
+            return 3;
+        }
 
     const auto scene = DemoScene::standard ();
     const double burstStart = scene.bursts ().front ().startSeconds;

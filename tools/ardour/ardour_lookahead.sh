@@ -4,7 +4,7 @@
 # with a Receiver II, and a dry copy of each on tracks of their own. For each format (LV2,
 # VST3; VST3 bundles indexed first by Ardour's own scanner) and each Receiver lookahead (OFF,
 # 100 ms, 200 ms) a session is made and saved with the tracks, the scene written into its two
-# sources, the plug-ins added, the lookahead set and the session saved and exported; then it
+# sources, the plug-ins added, the lookahead set and the session exported and saved; then it
 # is opened again and exported, twice. Every export (the one made as the plug-ins were set up,
 # and the first after each opening of the saved session) must show:
 #   - the music ducked 15 +- 0.5 dB in the middle of the first voice burst;
@@ -72,8 +72,12 @@ fi
 # The bundles under test, and the LV2 specifications (plug-in classes) of the system.
 export LV2_PATH=$work/lv2:/usr/lib/lv2
 
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work"/vst3/*.vst3 > "$work/scan.log" 2>&1 \
-    || { echo "FAIL: Ardour's VST3 scanner"; cat "$work/scan.log"; exit 1; }
+# The scanner crashes now and then with our four bundles (1 of 40 runs measured): up to three tries.
+for attempt in 1 2 3; do
+    LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work"/vst3/*.vst3 > "$work/scan.log" 2>&1 && break
+    [ $attempt != 3 ] || { echo "FAIL: Ardour's VST3 scanner"; cat "$work/scan.log"; exit 1; }
+    echo "  Ardour's VST3 scanner stopped without finishing; again"
+done
 [ "$(find "$HOME/.cache/ardour7" -name '*.v3i' | wc -l)" = "$(find "$work/vst3" -name '*.vst3' | wc -l)" ] \
     || { echo "FAIL: Ardour's VST3 scanner indexed no bundle"; cat "$work/scan.log"; exit 1; }
 
@@ -95,6 +99,9 @@ ardour() {
     [ ! -d "$2" ] || cp -a "$2" "$2.before"
     for attempt in 1 2 3 4 5 6 7 8; do
         rm -rf "$6"
+        # Each run is a host started afresh: in this run's own /dev/shm, nothing is left of
+        # the plug-ins of the run before, which leaves without tearing them down.
+        [ "${QUORRIN_IN_PRIVATE_SHM:-0}" != 1 ] || find /dev/shm -mindepth 1 -delete
         if [ "$attempt" -gt 1 ]; then
             rm -rf "$2"
             [ ! -d "$2.before" ] || cp -a "$2.before" "$2"
@@ -147,9 +154,23 @@ while read -r edition format send_id receiver_id choices <&3; do
         for step in "plugins set-up-1" "open reopened-1" "open reopened-2"; do
             read -r mode what <<< "$step"
             out=$work/out-$label-$choice-$what
-            ardour $mode "$session" $format $choice 1 "$out"
-            figures=$("$scene" measure "$out/1/export.wav") \
-                || { echo "FAIL: $label export ($what): no audio"; exit 1; }
+            # The exporter also writes garbage now and then, into any of the four tracks, the
+            # dry copies included, which no plug-in touches: such a step is run again from the
+            # session as it was, up to four times.
+            rm -rf "$session.step"
+            cp -a "$session" "$session.step"
+            for attempt in 1 2 3 4; do
+                if [ "$attempt" -gt 1 ]; then
+                    rm -rf "$session"
+                    cp -a "$session.step" "$session"
+                fi
+                ardour $mode "$session" $format $choice 1 "$out"
+                status=0
+                figures=$("$scene" measure "$out/1/export.wav" 2> "$work/measure.log") || status=$?
+                [ $status = 3 ] || break
+                echo "  $(cat "$work/measure.log") ($label $what, lookahead choice $choice); again"
+            done
+            [ $status = 0 ] || { echo "FAIL: $label export ($what): $(cat "$work/measure.log")"; exit 1; }
             echo "$label $choice $what $block $figures" | tee -a "$results"
         done
     done

@@ -11,7 +11,7 @@
 --   QUORRIN_EXPORTS    how many exports of the whole scene to run, one after the other
 --   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
 --                      dry voice, music, dry music
--- Prints "block <samples>", "latency ...", "saved", "exported <n>"; ends with "done".
+-- Prints "block <samples>", "latency ...", "exported <n>", "saved"; ends with "done".
 
 local function say (...) print (...) io.stdout:flush () end
 local function fail (message) say ("FAIL: " .. message) os.exit (1) end
@@ -124,13 +124,11 @@ if mode ~= "create" then
 	end
 	say ("latency " .. table.concat (latency, ", "))
 end
--- Saved before exporting: Ardour 7.3's exporter now and then corrupts its own heap, and a
--- run that then crashes must not take the saved session with it.
+for n = 1, exports do export (n) end
 if mode ~= "open" then
 	Session:save_state ("", false, false, false, false, false)
 	say ("saved")
 end
-for n = 1, exports do export (n) end
 if exports > 0 then
 	-- The exports are written and closed. Leave without tearing the exporter and the
 	-- session down, which is where that corruption most often ends in a crash.

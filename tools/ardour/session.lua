@@ -130,8 +130,9 @@ if mode ~= "open" then
 	say ("saved")
 end
 if exports > 0 then
-	-- The exports are written and closed. Leave without tearing the exporter and the
-	-- session down, which is where that corruption most often ends in a crash.
+	-- The exports are written and closed. Ardour 7.3's exporter now and then corrupts its
+	-- own heap, and tearing the exporter and the session down is where that most often ends
+	-- in a crash: leave without it.
 	say ("done")
 	os.exit (0)
 end

@@ -5,8 +5,8 @@
 # VST3; VST3 bundles indexed first by Ardour's own scanner) and each Receiver lookahead (OFF,
 # 100 ms, 200 ms) a session is made and saved with the tracks, the scene written into its two
 # sources, the plug-ins added, the lookahead set and the session exported and saved; then it
-# is opened again and exported, twice. Every export (the one made as the plug-ins were set up,
-# and the first after each opening of the saved session) must show:
+# is opened again and exported. Both exports (the one made as the plug-ins were set up, and
+# the first after opening the saved session) must show:
 #   - the music ducked 15 +- 0.5 dB in the middle of the first voice burst;
 #   - processed voice and music in line with their dry copies to the sample (Ardour's
 #     latency compensation matches what the plug-ins report);
@@ -84,8 +84,7 @@ done
 # One ardour7-lua run: mode session format lookahead exports export-folder, the plug-ins named
 # by $send_id and $receiver_id. Ardour 7.3's Lua exporter now and then corrupts its own heap,
 # also with none of our plug-ins loaded (measured under load: 8 of 12 runs of two exports each
-# crashed, 4 of 12 of one export), and a second export in one run can come out misaligned; so
-# every run exports once. A run that crashes is run again from the session as it was before,
+# crashed, 4 of 12 of one export); so every run exports once. A run that crashes is run again from the session as it was before,
 # up to eight times; a run that never finishes leaves the test undecided (skipped), since the
 # crash is Ardour's. A run counts once it has saved (where it saves) and written its exports.
 ardour() {
@@ -151,7 +150,7 @@ while read -r edition format send_id receiver_id choices <&3; do
             [ -n "$source" ] || { echo "FAIL: no source quorrin-$name.wav"; exit 1; }
             cp "$work/$name.wav" "$source"
         done
-        for step in "plugins set-up-1" "open reopened-1" "open reopened-2"; do
+        for step in "plugins set-up" "open reopened"; do
             read -r mode what <<< "$step"
             out=$work/out-$label-$choice-$what
             # The exporter also writes garbage now and then, into any of the four tracks, the

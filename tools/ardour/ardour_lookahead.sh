@@ -82,13 +82,17 @@ done
     || { echo "FAIL: Ardour's VST3 scanner indexed no bundle"; cat "$work/scan.log"; exit 1; }
 
 # One ardour7-lua run: mode session format lookahead exports export-folder, the plug-ins named
-# by $send_id and $receiver_id. Ardour 7.3's Lua exporter now and then corrupts its own heap,
-# also with none of our plug-ins loaded (measured under load: 8 of 12 runs of two exports each
-# crashed, 4 of 12 of one export); so every run exports once. A run that crashes is run again from the session as it was before,
-# up to eight times; a run that never finishes leaves the test undecided (skipped), since the
-# crash is Ardour's. A run counts once it has saved (where it saves) and written its exports.
+# by $send_id and $receiver_id; with an export, its figures are left in $figures. Ardour 7.3's
+# Lua exporter now and then corrupts its own heap, also with none of our plug-ins loaded
+# (measured under load: 8 of 12 runs of two exports each crashed, 4 of 12 of one export), so
+# every run exports at most once; and now and then it writes garbage into any of the four
+# tracks, the dry copies included, which no plug-in touches. A run that crashes or whose export
+# is damaged is run again from the session as it was before, up to eight times; a run that
+# never finishes leaves the test undecided (skipped), since the crash is Ardour's; an export
+# damaged every time fails the test. A run counts once it has saved (where it saves) and
+# written its export.
 ardour() {
-    local attempt run_mode=$1 run_exports=$5
+    local attempt status=0 run_mode=$1 run_exports=$5
     finished() {
         grep -qx done "$work/ardour.log" \
             || { { [ "$run_mode" = open ] || grep -qx saved "$work/ardour.log"; } \
@@ -108,7 +112,14 @@ ardour() {
         QUORRIN_MODE=$1 QUORRIN_SESSION=$2 QUORRIN_FORMAT=$3 QUORRIN_LOOKAHEAD=$4 QUORRIN_EXPORTS=$5 QUORRIN_EXPORT=$6 \
             QUORRIN_SEND=$send_id QUORRIN_RECEIVER=$receiver_id \
             timeout 300 ardour7-lua "$here/session.lua" > "$work/ardour.log" 2>&1 || true
-        finished && break
+        if finished; then
+            [ "$5" != 0 ] || break
+            status=0
+            figures=$("$scene" measure "$6/1/export.wav" 2> "$work/measure.log") || status=$?
+            [ $status = 3 ] || break
+            echo "  $(cat "$work/measure.log") ($1 $3, lookahead choice $4); again"
+            continue
+        fi
         grep -q '^FAIL' "$work/ardour.log" && break
         echo "  ardour7-lua stopped without finishing ($1 $3, lookahead choice $4); again"
     done
@@ -122,6 +133,7 @@ ardour() {
         grep -v -e 'call-slot' -e 'MP3' "$work/ardour.log" | tail -n 5
         exit 77
     fi
+    [ $status = 0 ] || { echo "FAIL: $3 export ($1, lookahead choice $4): $(cat "$work/measure.log")"; exit 1; }
     sed -n "s/^latency/  $3 lookahead choice $4, $1: latency/p" "$work/ardour.log"
     block=$(sed -n 's/^block //p' "$work/ardour.log")
 }
@@ -152,24 +164,7 @@ while read -r edition format send_id receiver_id choices <&3; do
         done
         for step in "plugins set-up" "open reopened"; do
             read -r mode what <<< "$step"
-            out=$work/out-$label-$choice-$what
-            # The exporter also writes garbage now and then, into any of the four tracks, the
-            # dry copies included, which no plug-in touches: such a step is run again from the
-            # session as it was, up to four times.
-            rm -rf "$session.step"
-            cp -a "$session" "$session.step"
-            for attempt in 1 2 3 4; do
-                if [ "$attempt" -gt 1 ]; then
-                    rm -rf "$session"
-                    cp -a "$session.step" "$session"
-                fi
-                ardour $mode "$session" $format $choice 1 "$out"
-                status=0
-                figures=$("$scene" measure "$out/1/export.wav" 2> "$work/measure.log") || status=$?
-                [ $status = 3 ] || break
-                echo "  $(cat "$work/measure.log") ($label $what, lookahead choice $choice); again"
-            done
-            [ $status = 0 ] || { echo "FAIL: $label export ($what): $(cat "$work/measure.log")"; exit 1; }
+            ardour $mode "$session" $format $choice 1 "$work/out-$label-$choice-$what"
             echo "$label $choice $what $block $figures" | tee -a "$results"
         done
     done

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr auto kUnknown = quorrin::kUnknownPosition;
-constexpr std::int64_t P = 960000;
+using quorrin::kUnknownPosition;
+constexpr std::int64_t kAt = 960000;
 
 std::string prefixOf (const BusTestNames& names)
 {
@@ -60,16 +60,16 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 1, P, 512, 0, 2, report); // first block: column 1's baselines
+    reader.readColumn (bus, 1, kAt, 512, 0, 2, report); // first block: column 1's baselines
 
     // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9.
-    BusPeerProcess inside ({prefixOf (names), "publish", "2", std::to_string (P - 768), "0", "1", "0.3"});
+    BusPeerProcess inside ({prefixOf (names), "publish", "2", std::to_string (kAt - 768), "0", "1", "0.3"});
     ASSERT_EQ (inside.readLine (), "published 1");
-    BusPeerProcess outside ({prefixOf (names), "publish", "2", std::to_string (P + 769), "-1", "1", "0.9"});
+    BusPeerProcess outside ({prefixOf (names), "publish", "2", std::to_string (kAt + 769), "-1", "1", "0.9"});
     ASSERT_EQ (outside.readLine (), "published 1");
 
     report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, P, 512, 0, 2, report), 0.3f);
+    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, report), 0.3f);
     EXPECT_EQ (report.hitMask, 1u << 9);
     EXPECT_EQ (report.lead, 769);
     EXPECT_EQ (report.mode, 'S');
@@ -78,11 +78,11 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     outside.send ('p');
     ASSERT_EQ (outside.readLine (), "published 2");
     report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, P, 512, 0, 2, report), 0.9f);
+    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, report), 0.9f);
 
     // A Receiver elsewhere on the timeline hears neither.
     report = {};
-    EXPECT_EQ (reader.readColumn (bus, 1, P + 100000, 512, 0, 2, report), 0.0f);
+    EXPECT_EQ (reader.readColumn (bus, 1, kAt + 100000, 512, 0, 2, report), 0.0f);
     EXPECT_EQ (report.found, 1);
     EXPECT_EQ (report.hits, 0);
 }
@@ -94,7 +94,7 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 3, P, 256, 0, 1, report);
+    reader.readColumn (bus, 3, kAt, 256, 0, 1, report);
 
     BusPeerProcess send ({prefixOf (names), "publish", "0", "unknown", "0", "1", "0.5"});
     ASSERT_EQ (send.readLine (), "published 1");
@@ -105,7 +105,7 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
         for (int block = 0; block < 15; ++block)
         {
             report = {};
-            if (reader.readColumn (bus, 3, P, 256, 0, 1, report) == 0.5f)
+            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, report) == 0.5f)
                 ++delivered;
             else
                 EXPECT_EQ (report.mode, 'F');
@@ -147,12 +147,12 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
     EXPECT_TRUE (PeakMailbox::readWindow (seg.buses[0], 1009, 0, 0, out, state, &report));
     EXPECT_FLOAT_EQ (out[0], 0.5f);
     EXPECT_EQ (report.lead, 0);
-    EXPECT_TRUE (PeakMailbox::readWindow (seg.buses[0], kUnknown, 0, 0, out, state, &report));
+    EXPECT_TRUE (PeakMailbox::readWindow (seg.buses[0], kUnknownPosition, 0, 0, out, state, &report));
     EXPECT_FLOAT_EQ (out[0], 0.5f);
 
     // A ring holding nothing but the dead writer's record reads as torn silence.
     report = {};
-    EXPECT_FALSE (PeakMailbox::readWindow (seg.buses[4], kUnknown, 0, 0, out, state, &report));
+    EXPECT_FALSE (PeakMailbox::readWindow (seg.buses[4], kUnknownPosition, 0, 0, out, state, &report));
     EXPECT_EQ (report.mode, 'T');
     EXPECT_EQ (out[0], 0.0f);
 

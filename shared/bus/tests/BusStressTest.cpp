@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr auto kUnknown = quorrin::kUnknownPosition;
+using quorrin::kUnknownPosition;
 constexpr int kWriters = 3;
 constexpr int kPublishesPerWriter = 400000;
 constexpr std::int64_t kLookBack = 1024; // wider than one lap of the ring
@@ -45,7 +45,7 @@ void checkRing (const SharedAudioBus& ring, std::int64_t& newestSeen, MailboxRea
     if (report.mode == 'S')
         newestSeen = q + report.lead;
 
-    if (PeakMailbox::readWindow (ring, kUnknown, 0, 0, out, fallback, nullptr))
+    if (PeakMailbox::readWindow (ring, kUnknownPosition, 0, 0, out, fallback, nullptr))
     {
         tally.fallbackHits++;
         if (out[0] != out[1] || out[0] < 1.0f)

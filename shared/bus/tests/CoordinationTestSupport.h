@@ -9,6 +9,9 @@
 
 namespace coordination_test
 {
+/** Where the coordination tests start the wall clock: an ordinary time of day in ms. */
+inline constexpr std::int64_t kStart = 1'700'000'000'000;
+
 /** A wall clock the test sets by hand; installed while an instance lives. */
 class FakeWallClock
 {

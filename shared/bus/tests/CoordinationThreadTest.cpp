@@ -16,7 +16,7 @@ using coordination_test::FakeWallClock;
 
 namespace
 {
-constexpr std::int64_t kStart = 1'700'000'000'000;
+using coordination_test::kStart;
 }
 
 // The audio thread stamps blocks while the timer thread claims, heartbeats and changes the

@@ -12,7 +12,7 @@ using coordination_test::FakeWallClock;
 
 namespace
 {
-constexpr std::int64_t kStart = 1'700'000'000'000;
+using coordination_test::kStart;
 
 template <int N>
 struct RecordView

@@ -21,8 +21,8 @@
 
 namespace
 {
-constexpr auto kMin = std::numeric_limits<std::int64_t>::min ();
-constexpr auto kMax = std::numeric_limits<std::int64_t>::max ();
+constexpr auto kEarliest = std::numeric_limits<std::int64_t>::min ();
+constexpr auto kLatest = std::numeric_limits<std::int64_t>::max ();
 
 /** The reading rule as written: every read scans the newest records of the ring from scratch. */
 struct PlainReader
@@ -36,7 +36,7 @@ struct PlainReader
         staleReads = 0;
     }
 
-    static std::int64_t clamp (__int128 v) { return (std::int64_t) std::clamp<__int128> (v, kMin, kMax); }
+    static std::int64_t clamp (__int128 v) { return (std::int64_t) std::clamp<__int128> (v, kEarliest, kLatest); }
 
     bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t A, std::int64_t L, float* out,
                MailboxReadReport& report)
@@ -88,7 +88,7 @@ struct PlainReader
 
         report.found += 1;
 
-        if (P == kMin || latest.position == kMin)
+        if (P == kEarliest || latest.position == kEarliest)
         {
             report.mode = 'F';
             if (c == lastCount)
@@ -116,13 +116,13 @@ struct PlainReader
             report.lead = lead;
         report.mode = 'S';
 
-        const auto lo = std::max (clamp ((__int128) P - A - std::max<std::int64_t> (L, 0)), kMin + 1);
+        const auto lo = std::max (clamp ((__int128) P - A - std::max<std::int64_t> (L, 0)), kEarliest + 1);
         const auto hi = clamp ((__int128) P + A);
         float acc0 = 0.0f, acc1 = 0.0f;
         bool hit = false;
         const auto take = [&] (const Copy& r)
         {
-            if (r.position == kMin || r.position < lo || r.position > hi)
+            if (r.position == kEarliest || r.position < lo || r.position > hi)
                 return;
             hit = true;
             if (std::isfinite (r.peak0) && r.peak0 > acc0)
@@ -218,7 +218,7 @@ public:
             r.fast.resetTo (start);
             r.plain.resetTo (start);
         }
-        timeline = pick (4) == 0 ? kMax - 100000 : (std::int64_t) pick (1'000'000);
+        timeline = pick (4) == 0 ? kLatest - 100000 : (std::int64_t) pick (1'000'000);
     }
 
     std::uint64_t pick (std::uint64_t n)
@@ -248,15 +248,15 @@ public:
         switch (pick (24))
         {
             case 0:
-                return kMin;
+                return kEarliest;
             case 1:
-                return kMax;
+                return kLatest;
             case 2:
-                return kMin + 1;
+                return kEarliest + 1;
             default:
             {
                 const auto offset = (std::int64_t) pick (6000) - 3000;
-                return timeline > kMax - 3000 ? kMax - (std::int64_t) pick (6000) : timeline + offset;
+                return timeline > kLatest - 3000 ? kLatest - (std::int64_t) pick (6000) : timeline + offset;
             }
         }
     }
@@ -323,16 +323,16 @@ public:
                 timeline -= 20000;
                 break; // loop back
             case 1:
-                timeline = timeline < kMax - 200000 ? timeline + (std::int64_t) pick (100000) : 0;
+                timeline = timeline < kLatest - 200000 ? timeline + (std::int64_t) pick (100000) : 0;
                 break; // relocate
             case 2:
                 timeline = (std::int64_t) pick (1000);
                 break; // back to the start
             default:
-                timeline = timeline < kMax - 4096 ? timeline + block : timeline;
+                timeline = timeline < kLatest - 4096 ? timeline + block : timeline;
                 break;
         }
-        const std::int64_t P = pick (12) == 0 ? kMin : timeline;
+        const std::int64_t P = pick (12) == 0 ? kEarliest : timeline;
         maxBlock = std::max (maxBlock, block);
         const std::int64_t A = maxBlock + maxBlock / 2;
 
@@ -458,8 +458,8 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenWithinTwo
             {
                 MailboxReadReport fastReport, plainReport;
                 const bool fastHit =
-                    PeakMailbox::readWindow (r.fixture.ring (), kMin, 768, 0, fastOut, r.fast, &fastReport);
-                const bool plainHit = r.plain.read (r.fixture.ring (), kMin, 768, 0, plainOut, plainReport);
+                    PeakMailbox::readWindow (r.fixture.ring (), kEarliest, 768, 0, fastOut, r.fast, &fastReport);
+                const bool plainHit = r.plain.read (r.fixture.ring (), kEarliest, 768, 0, plainOut, plainReport);
                 ASSERT_EQ (fastHit, plainHit);
                 ASSERT_EQ (0, std::memcmp (fastOut, plainOut, sizeof (fastOut)));
             }

@@ -75,53 +75,53 @@ TEST_P (ReadWindowCase, DeliversWhatTheRuleSays)
     EXPECT_EQ (f.ring ().writeCount.load (), c.count); // the reader never writes
 }
 
-const std::int64_t P = 100000;
+const std::int64_t kAt = 100000;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Window, ReadWindowCase, ::testing::Values (
     // A = 768 for a 512-sample block: both ends count, one sample beyond does not.
-    ReadCase { "lowerEdge",          P, 768, 0,    1, 0, { { 0, P - 768, 0.3f, 0.1f } }, {}, true,  0.3f, 0.1f, 'S', 1 },
-    ReadCase { "upperEdge",          P, 768, 0,    1, 0, { { 0, P + 768, 0.3f, 0.1f } }, {}, true,  0.3f, 0.1f, 'S', 1 },
-    ReadCase { "beyondUpper",        P, 768, 0,    1, 0, { { 0, P + 769, 0.3f, 0.1f } }, {}, false, 0, 0, 'S', 1 },
-    ReadCase { "beyondLower",        P, 768, 0,    1, 0, { { 0, P - 769, 0.3f, 0.1f } }, {}, false, 0, 0, 'S', 1 },
+    ReadCase { "lowerEdge",          kAt, 768, 0,    1, 0, { { 0, kAt - 768, 0.3f, 0.1f } }, {}, true,  0.3f, 0.1f, 'S', 1 },
+    ReadCase { "upperEdge",          kAt, 768, 0,    1, 0, { { 0, kAt + 768, 0.3f, 0.1f } }, {}, true,  0.3f, 0.1f, 'S', 1 },
+    ReadCase { "beyondUpper",        kAt, 768, 0,    1, 0, { { 0, kAt + 769, 0.3f, 0.1f } }, {}, false, 0, 0, 'S', 1 },
+    ReadCase { "beyondLower",        kAt, 768, 0,    1, 0, { { 0, kAt - 769, 0.3f, 0.1f } }, {}, false, 0, 0, 'S', 1 },
     // The lookahead widens the window into the past only.
-    ReadCase { "lookaheadBack",      P, 768, 4800, 1, 0, { { 0, P - 768 - 4800, 0.4f, 0 } }, {}, true, 0.4f, 0, 'S', 1 },
-    ReadCase { "lookaheadBeyond",    P, 768, 4800, 1, 0, { { 0, P - 768 - 4801, 0.4f, 0 } }, {}, false, 0, 0, 'S', 1 },
-    ReadCase { "lookaheadNotAhead",  P, 768, 4800, 1, 0, { { 0, P + 769, 0.4f, 0 } }, {}, false, 0, 0, 'S', 1 },
-    ReadCase { "negativeLookahead",  P, 768, -500, 1, 0, { { 0, P - 769, 0.4f, 0 } }, {}, false, 0, 0, 'S', 1 },
+    ReadCase { "lookaheadBack",      kAt, 768, 4800, 1, 0, { { 0, kAt - 768 - 4800, 0.4f, 0 } }, {}, true, 0.4f, 0, 'S', 1 },
+    ReadCase { "lookaheadBeyond",    kAt, 768, 4800, 1, 0, { { 0, kAt - 768 - 4801, 0.4f, 0 } }, {}, false, 0, 0, 'S', 1 },
+    ReadCase { "lookaheadNotAhead",  kAt, 768, 4800, 1, 0, { { 0, kAt + 769, 0.4f, 0 } }, {}, false, 0, 0, 'S', 1 },
+    ReadCase { "negativeLookahead",  kAt, 768, -500, 1, 0, { { 0, kAt - 769, 0.4f, 0 } }, {}, false, 0, 0, 'S', 1 },
     // Latest outside, older records inside: the maximum of the older ones, per channel.
-    ReadCase { "olderInWindow",      P, 768, 0,    3, 0, { { 0, P, 0.2f, 0.7f }, { 1, P + 10, 0.5f, 0.1f }, { 2, P + 5000, 0.9f, 0.9f } }, {}, true, 0.5f, 0.7f, 'S', 1 },
+    ReadCase { "olderInWindow",      kAt, 768, 0,    3, 0, { { 0, kAt, 0.2f, 0.7f }, { 1, kAt + 10, 0.5f, 0.1f }, { 2, kAt + 5000, 0.9f, 0.9f } }, {}, true, 0.5f, 0.7f, 'S', 1 },
     // Records below the baseline never count, even in the window.
-    ReadCase { "belowBaseline",      P, 768, 0,    3, 2, { { 0, P, 0.8f, 0 }, { 1, P, 0.8f, 0 }, { 2, P + 5000, 0.1f, 0 } }, {}, false, 0, 0, 'S', 1 },
-    ReadCase { "allBelowBaseline",   P, 768, 0,   10, 10, { { 9, P, 0.8f, 0 } }, {}, false, 0, 0, 'E', 0 },
-    ReadCase { "emptyRing",          P, 768, 0,    0, 0, {}, {}, false, 0, 0, 'E', 0 },
+    ReadCase { "belowBaseline",      kAt, 768, 0,    3, 2, { { 0, kAt, 0.8f, 0 }, { 1, kAt, 0.8f, 0 }, { 2, kAt + 5000, 0.1f, 0 } }, {}, false, 0, 0, 'S', 1 },
+    ReadCase { "allBelowBaseline",   kAt, 768, 0,   10, 10, { { 9, kAt, 0.8f, 0 } }, {}, false, 0, 0, 'E', 0 },
+    ReadCase { "emptyRing",          kAt, 768, 0,    0, 0, {}, {}, false, 0, 0, 'E', 0 },
     // The newest record is being written: skipped, the next older one is latest.
-    ReadCase { "newestTorn",         P, 768, 0,    2, 0, { { 0, P, 0.25f, 0 }, { 1, P, 0.9f, 0 } }, { { 1, 3 } }, true, 0.25f, 0, 'S', 1 },
-    ReadCase { "onlyTorn",           P, 768, 0,    2, 0, {}, { { 0, 1 }, { 1, 3 } }, false, 0, 0, 'T', 0 },
+    ReadCase { "newestTorn",         kAt, 768, 0,    2, 0, { { 0, kAt, 0.25f, 0 }, { 1, kAt, 0.9f, 0 } }, { { 1, 3 } }, true, 0.25f, 0, 'S', 1 },
+    ReadCase { "onlyTorn",           kAt, 768, 0,    2, 0, {}, { { 0, 1 }, { 1, 3 } }, false, 0, 0, 'T', 0 },
     // A cell still holding the previous lap is skipped without a torn note.
-    ReadCase { "previousLap",        P, 768, 0,  257, 0, { { 0, P, 0.6f, 0 } }, {}, false, 0, 0, 'E', 0 },
+    ReadCase { "previousLap",        kAt, 768, 0,  257, 0, { { 0, kAt, 0.6f, 0 } }, {}, false, 0, 0, 'E', 0 },
     // Only the newest 256 records are examined: idx 299 down to 44.
-    ReadCase { "oneLapOnly",         P, 768, 0,  300, 0, { { 44, P, 0.6f, 0 }, { 299, P + 9999, 0.1f, 0 } }, {}, true, 0.6f, 0, 'S', 1 },
+    ReadCase { "oneLapOnly",         kAt, 768, 0,  300, 0, { { 44, kAt, 0.6f, 0 }, { 299, kAt + 9999, 0.1f, 0 } }, {}, true, 0.6f, 0, 'S', 1 },
     // Without a position on either side: the newest record's peaks.
-    ReadCase { "readerUnknown",      kMin, 768, 0, 2, 0, { { 0, P, 0.9f, 0.9f }, { 1, P + 99999, 0.3f, 0.2f } }, {}, true, 0.3f, 0.2f, 'F', 1 },
-    ReadCase { "recordUnknown",      P, 768, 0,    2, 0, { { 0, P, 0.9f, 0.9f }, { 1, kMin, 0.3f, 0.2f } }, {}, true, 0.3f, 0.2f, 'F', 1 },
+    ReadCase { "readerUnknown",      kMin, 768, 0, 2, 0, { { 0, kAt, 0.9f, 0.9f }, { 1, kAt + 99999, 0.3f, 0.2f } }, {}, true, 0.3f, 0.2f, 'F', 1 },
+    ReadCase { "recordUnknown",      kAt, 768, 0,    2, 0, { { 0, kAt, 0.9f, 0.9f }, { 1, kMin, 0.3f, 0.2f } }, {}, true, 0.3f, 0.2f, 'F', 1 },
     // An older record without a position never counts in strict mode.
-    ReadCase { "olderUnknownSkipped", P, kMax, 0,  2, 0, { { 0, kMin, 0.9f, 0.9f }, { 1, P + 99999, 0.3f, 0.2f } }, {}, true, 0.3f, 0.2f, 'S', 1 }
+    ReadCase { "olderUnknownSkipped", kAt, kMax, 0,  2, 0, { { 0, kMin, 0.9f, 0.9f }, { 1, kAt + 99999, 0.3f, 0.2f } }, {}, true, 0.3f, 0.2f, 'S', 1 }
 ));
 
 // Bytes another process may have left: the reader must stay bounded, in range and finite.
 INSTANTIATE_TEST_SUITE_P (Garbage, ReadWindowCase, ::testing::Values (
-    ReadCase { "hugeCountGarbageSeqs", P, 768, 0, kCountMax, 0, {}, { { 0, 12345 }, { 7, 0xdeadbeef }, { 255, kCountMax } }, false, 0, 0, 'E', 0 },
-    ReadCase { "hugeCountOddSeq",      P, 768, 0, kCountMax, 0, {}, { { kCountMax - 1, 2 * kCountMax - 1 } }, false, 0, 0, 'T', 0 },
-    ReadCase { "hugeCountConsistent",  P, 768, 0, kCountMax, 0, { { kCountMax - 1, P, 0.5f, 0.5f } }, {}, true, 0.5f, 0.5f, 'S', 1 },
-    ReadCase { "oddSeqEverywhere",     P, 768, 0, 3, 0, {}, { { 0, 1 }, { 1, 3 }, { 2, 5 } }, false, 0, 0, 'T', 0 },
-    ReadCase { "foreignEvenSeq",       P, 768, 0, 3, 0, { { 0, P, 0.5f, 0 } }, { { 0, 0x1000 }, { 1, 42 }, { 2, 8 } }, false, 0, 0, 'E', 0 },
-    ReadCase { "countWentBackwards",   P, 768, 0, 5, 100, { { 4, P, 0.5f, 0 } }, {}, false, 0, 0, 'E', 0 },
-    ReadCase { "nanStrictNeverWins",   P, 768, 0, 2, 0, { { 0, P, 0.4f, 0.3f }, { 1, P, kNaN, kNaN } }, {}, true, 0.4f, 0.3f, 'S', 1 },
-    ReadCase { "infStrictNeverWins",   P, 768, 0, 2, 0, { { 0, P, 0.4f, 0.3f }, { 1, P, kInf, kInf } }, {}, true, 0.4f, 0.3f, 'S', 1 },
-    ReadCase { "negativeStrictIsZero", P, 768, 0, 1, 0, { { 0, P, -0.4f, -kInf } }, {}, true, 0, 0, 'S', 1 },
-    ReadCase { "nanFallbackIsZero",    kMin, 768, 0, 1, 0, { { 0, P, kNaN, kInf } }, {}, true, 0, 0, 'F', 1 },
-    ReadCase { "negInfFallbackIsZero", kMin, 768, 0, 1, 0, { { 0, P, -kInf, 0.5f } }, {}, true, 0, 0.5f, 'F', 1 },
+    ReadCase { "hugeCountGarbageSeqs", kAt, 768, 0, kCountMax, 0, {}, { { 0, 12345 }, { 7, 0xdeadbeef }, { 255, kCountMax } }, false, 0, 0, 'E', 0 },
+    ReadCase { "hugeCountOddSeq",      kAt, 768, 0, kCountMax, 0, {}, { { kCountMax - 1, 2 * kCountMax - 1 } }, false, 0, 0, 'T', 0 },
+    ReadCase { "hugeCountConsistent",  kAt, 768, 0, kCountMax, 0, { { kCountMax - 1, kAt, 0.5f, 0.5f } }, {}, true, 0.5f, 0.5f, 'S', 1 },
+    ReadCase { "oddSeqEverywhere",     kAt, 768, 0, 3, 0, {}, { { 0, 1 }, { 1, 3 }, { 2, 5 } }, false, 0, 0, 'T', 0 },
+    ReadCase { "foreignEvenSeq",       kAt, 768, 0, 3, 0, { { 0, kAt, 0.5f, 0 } }, { { 0, 0x1000 }, { 1, 42 }, { 2, 8 } }, false, 0, 0, 'E', 0 },
+    ReadCase { "countWentBackwards",   kAt, 768, 0, 5, 100, { { 4, kAt, 0.5f, 0 } }, {}, false, 0, 0, 'E', 0 },
+    ReadCase { "nanStrictNeverWins",   kAt, 768, 0, 2, 0, { { 0, kAt, 0.4f, 0.3f }, { 1, kAt, kNaN, kNaN } }, {}, true, 0.4f, 0.3f, 'S', 1 },
+    ReadCase { "infStrictNeverWins",   kAt, 768, 0, 2, 0, { { 0, kAt, 0.4f, 0.3f }, { 1, kAt, kInf, kInf } }, {}, true, 0.4f, 0.3f, 'S', 1 },
+    ReadCase { "negativeStrictIsZero", kAt, 768, 0, 1, 0, { { 0, kAt, -0.4f, -kInf } }, {}, true, 0, 0, 'S', 1 },
+    ReadCase { "nanFallbackIsZero",    kMin, 768, 0, 1, 0, { { 0, kAt, kNaN, kInf } }, {}, true, 0, 0, 'F', 1 },
+    ReadCase { "negInfFallbackIsZero", kMin, 768, 0, 1, 0, { { 0, kAt, -kInf, 0.5f } }, {}, true, 0, 0.5f, 'F', 1 },
     ReadCase { "windowAtTopOfRange",   kMax - 10, 768, 0, 1, 0, { { 0, kMax, 0.5f, 0 } }, {}, true, 0.5f, 0, 'S', 1 },
     ReadCase { "windowAtBottomOfRange", kMin + 1, kMax, kMax, 1, 0, { { 0, kMin + 1, 0.5f, 0 } }, {}, true, 0.5f, 0, 'S', 1 },
     ReadCase { "hugeHalfWindowBothWays", 0, kMax, kMax, 2, 0, { { 0, kMax, 0.5f, 0 }, { 1, kMin + 1, 0.25f, 0 } }, {}, true, 0.5f, 0, 'S', 1 },
@@ -132,23 +132,23 @@ INSTANTIATE_TEST_SUITE_P (Garbage, ReadWindowCase, ::testing::Values (
 TEST (ReadWindow, LeadKeepsTheLargestMagnitudeAndSaturates)
 {
     RingFixture f;
-    f.put (0, P + 300, 0.1f);
+    f.put (0, kAt + 300, 0.1f);
     f.setCount (1);
     MailboxReaderState state;
     MailboxReadReport report;
     float out[2];
 
-    PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), kAt, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, 300);
 
-    f.put (1, P - 100, 0.1f); // smaller magnitude: the lead stays
+    f.put (1, kAt - 100, 0.1f); // smaller magnitude: the lead stays
     f.setCount (2);
-    PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), kAt, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, 300);
 
-    f.put (2, P - 300, 0.1f); // equal magnitude takes over
+    f.put (2, kAt - 300, 0.1f); // equal magnitude takes over
     f.setCount (3);
-    PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, &report);
+    PeakMailbox::readWindow (f.ring (), kAt, 768, 0, out, state, &report);
     EXPECT_EQ (report.lead, -300);
 
     f.put (3, kMin + 1, 0.1f); // a difference beyond the 64-bit range clamps
@@ -206,13 +206,13 @@ TEST (ReadWindow, StaleCounterOfARingIdleForAgesDoesNotOverflow)
 TEST (ReadWindow, StrictReadsLeaveTheFallbackStateAlone)
 {
     RingFixture f;
-    f.put (0, P, 0.5f);
+    f.put (0, kAt, 0.5f);
     f.setCount (1);
     MailboxReaderState state;
     state.staleReads = 5;
     float out[2];
 
-    EXPECT_TRUE (PeakMailbox::readWindow (f.ring (), P, 768, 0, out, state, nullptr));
+    EXPECT_TRUE (PeakMailbox::readWindow (f.ring (), kAt, 768, 0, out, state, nullptr));
     EXPECT_EQ (state.lastCount, 0u);
     EXPECT_EQ (state.staleReads, 5);
 }

@@ -1,5 +1,6 @@
 #include "PlayHeadFollower.h"
 #include "SharedAudioBusSegment.h"
+#include "FakePlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,8 @@
 
 namespace
 {
-constexpr auto kUnknown = quorrin::kUnknownPosition;
+using quorrin::kUnknownPosition;
 using Transport = PlayHeadFollower::Transport;
-
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> info;
-    juce::Optional<PositionInfo> getPosition () const override { return info; }
-};
 
 /** What the host's play head gives for one block. */
 struct Step
@@ -31,7 +26,7 @@ struct Step
     std::int64_t time = 0; // samples, or milliseconds for a time in seconds
     bool playing = true;
     int numSamples = 512;
-    std::int64_t expected = kUnknown;
+    std::int64_t expected = kUnknownPosition;
 };
 
 struct HostCase
@@ -58,7 +53,7 @@ TEST_P (HostBehaviour, EveryBlockGetsTheHostsPosition)
     int index = 0;
     for (const auto& step : c.blocks)
     {
-        head.info = {};
+        head.position = {};
         if (step.kind != Step::nothing && step.kind != Step::noPlayHead)
         {
             juce::AudioPlayHead::PositionInfo info;
@@ -67,7 +62,7 @@ TEST_P (HostBehaviour, EveryBlockGetsTheHostsPosition)
                 info.setTimeInSamples (step.time);
             if (step.kind == Step::seconds)
                 info.setTimeInSeconds ((double) step.time / 1000.0);
-            head.info = info;
+            head.position = info;
         }
         const auto position =
             follower.nextBlock (step.kind == Step::noPlayHead ? nullptr : &head, 48000.0, step.numSamples);
@@ -78,11 +73,11 @@ TEST_P (HostBehaviour, EveryBlockGetsTheHostsPosition)
 
     follower.reset ();
     EXPECT_EQ (follower.transport (), Transport::unknown);
-    head.info = {};
-    EXPECT_EQ (follower.nextBlock (&head, 48000.0, 64), kUnknown) << "nothing to follow after a reset";
+    head.position = {};
+    EXPECT_EQ (follower.nextBlock (&head, 48000.0, 64), kUnknownPosition) << "nothing to follow after a reset";
 }
 
-const auto kMax = std::numeric_limits<std::int64_t>::max ();
+const auto kLatestPosition = std::numeric_limits<std::int64_t>::max ();
 
 INSTANTIATE_TEST_SUITE_P (
     Hosts, HostBehaviour,
@@ -123,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P (
                  {{Step::samples, 100, true, 64, 100}, {Step::noPlayHead, 0, true, 64, 164}},
                  Transport::playing},
         HostCase{"the end of the timeline",
-                 {{Step::samples, kMax - 10, true, 64, kMax - 10}, {Step::nothing, 0, true, 64}},
+                 {{Step::samples, kLatestPosition - 10, true, 64, kLatestPosition - 10}, {Step::nothing, 0, true, 64}},
                  Transport::playing}));
 
 TEST (HostPlaying, ThePlayHeadsWordHoldsWhereItGaveOneElseTheLastBlocksAge)
@@ -136,17 +131,17 @@ TEST (HostPlaying, ThePlayHeadsWordHoldsWhereItGaveOneElseTheLastBlocksAge)
     juce::AudioPlayHead::PositionInfo info;
     info.setTimeInSamples (0);
     info.setIsPlaying (false);
-    head.info = info;
+    head.position = info;
     follower.nextBlock (&head, 48000.0, 64);
     EXPECT_FALSE (follower.isPlaying (true)) << "a host that says stopped while calling blocks";
 
     info.setIsPlaying (true);
-    head.info = info;
+    head.position = info;
     follower.nextBlock (&head, 48000.0, 64);
     EXPECT_TRUE (follower.isPlaying (true));
     EXPECT_FALSE (follower.isPlaying (false)) << "no block for 250 ms: stopped, whatever was said";
 
-    head.info = {};
+    head.position = {};
     follower.nextBlock (&head, 48000.0, 64);
     EXPECT_TRUE (follower.isPlaying (true)) << "the last word stands between positions";
 }

@@ -11,7 +11,7 @@ using coordination_test::FakeWallClock;
 
 namespace
 {
-constexpr std::int64_t kStart = 1'700'000'000'000;
+using coordination_test::kStart;
 constexpr int kEntries = SharedAudioBusSegment::kNumPresenceEntries;
 
 struct EntryValues

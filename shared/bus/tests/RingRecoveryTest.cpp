@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max ();
+constexpr std::uint64_t kLargestSeq = std::numeric_limits<std::uint64_t>::max ();
 constexpr std::uint64_t n = 5000; // the writer's index; its claim is 2n+1
 
 struct CellCase
@@ -31,10 +31,10 @@ const CellCase cellCases[] = {
     {"newer lap finished, counter allows it", 2 * (n + 256) + 2, n, n + 257, true},
     {"newer lap being written, counter allows it", 2 * (n + 256) + 1, n, n + 257, true},
     {"newer lap finished, one beyond the counter", 2 * (n + 256) + 2, n, n + 256, false},
-    {"largest value", kMax, n, n + 1, false},
-    {"largest value, writer just below the edge", kMax, kMax - 3, kMax - 2, false},
+    {"largest value", kLargestSeq, n, n + 1, false},
+    {"largest value, writer just below the edge", kLargestSeq, kLargestSeq - 3, kLargestSeq - 2, false},
     {"one lap older across the 64-bit edge", 2 * (std::uint64_t) (2 - 256) + 1, 2, 3, true},
-    {"writer at the edge, one lap older", 2 * (kMax - 256) + 1, kMax, 0, true},
+    {"writer at the edge, one lap older", 2 * (kLargestSeq - 256) + 1, kLargestSeq, 0, true},
     {"counter behind the writer's own index", 2 * (n + 1) + 2, n, n - 1000, false},
 };
 
@@ -55,8 +55,8 @@ TEST (RingRecovery, ReaderExaminesAtMostOneLapAndMovesABaselineTheCounterFellBeh
         {300, 0, 256, 0},
         {300, 100, 200, 100},
         {10, 10, 0, 10},
-        {kMax, 0, 256, 0},
-        {kMax, kMax - 3, 3, kMax - 3},
+        {kLargestSeq, 0, 256, 0},
+        {kLargestSeq, kLargestSeq - 3, 3, kLargestSeq - 3},
         {9, 10, 0, 9}, // set back: from now on
         {5, std::uint64_t (1) << 62, 0, 5},
     };

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr auto kUnknown = quorrin::kUnknownPosition;
+using quorrin::kUnknownPosition;
 
 SharedAudioBusSegment& segmentOf (QWSharedMemory& shm)
 {
@@ -49,7 +49,7 @@ TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
         for (const auto& record : bus.ring)
         {
             ASSERT_EQ (record.seq.load (), 0u);
-            ASSERT_EQ (record.position.load (), kUnknown);
+            ASSERT_EQ (record.position.load (), kUnknownPosition);
         }
     }
     for (const auto& entry : seg.presence)
@@ -199,9 +199,9 @@ TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)
 
     EXPECT_EQ (seg.buses[0].writeCount.load (), 256u);
     EXPECT_EQ (seg.buses[0].ring[255].seq.load (), 512u);
-    manager.publish (kUnknown, 64, 0.7f, 0.0f, 0); // the 257th goes back into cell 0
+    manager.publish (kUnknownPosition, 64, 0.7f, 0.0f, 0); // the 257th goes back into cell 0
     EXPECT_EQ (seg.buses[2].ring[0].seq.load (), 514u);
-    EXPECT_EQ (seg.buses[2].ring[0].position.load (), kUnknown);
+    EXPECT_EQ (seg.buses[2].ring[0].position.load (), kUnknownPosition);
     EXPECT_EQ (seg.buses[2].writeCount.load (), 257u);
 
     // Bus indices outside 0..3 publish nothing.

@@ -1,5 +1,6 @@
 #include "TimelinePosition.h"
 #include "SharedAudioBusSegment.h"
+#include "FakePlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,7 @@
 
 namespace
 {
-constexpr auto kUnknown = quorrin::kUnknownPosition;
-
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> position;
-    juce::Optional<PositionInfo> getPosition () const override { return position; }
-};
+using quorrin::kUnknownPosition;
 
 struct PositionCase
 {
@@ -50,26 +45,26 @@ TEST_P (TimelinePositionCase, FollowsThePlayHead)
     EXPECT_EQ (TimelinePosition::fromPlayHead (&head, c.sampleRate), c.expected);
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN ();
+const double kNaNSeconds = std::numeric_limits<double>::quiet_NaN ();
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Rows, TimelinePositionCase, ::testing::Values (
-    PositionCase { "noPosition",          false, {},                   {},             48000, kUnknown },
-    PositionCase { "neither",             true,  {},                   {},             48000, kUnknown },
+    PositionCase { "noPosition",          false, {},                   {},             48000, kUnknownPosition },
+    PositionCase { "neither",             true,  {},                   {},             48000, kUnknownPosition },
     PositionCase { "samples",             true,  juce::int64 (777),    {},             48000, 777 },
     PositionCase { "samplesWin",          true,  juce::int64 (-5),     2.5,            48000, -5 },
-    PositionCase { "samplesAtMin",        true,  kUnknown,             {},             48000, kUnknown },
+    PositionCase { "samplesAtMin",        true,  kUnknownPosition,             {},             48000, kUnknownPosition },
     PositionCase { "secondsOnly",         true,  {},                   2.5,            48000, 120000 },
     PositionCase { "secondsRounded",      true,  {},                   1.0 / 3.0,      44100, 14700 },
     PositionCase { "secondsNegative",     true,  {},                   -0.5,           48000, -24000 },
-    PositionCase { "secondsNoRate",       true,  {},                   2.5,            0,     kUnknown },
-    PositionCase { "secondsNaN",          true,  {},                   kNaN,           48000, kUnknown },
-    PositionCase { "secondsBeyondRange",  true,  {},                   1.0e300,        48000, kUnknown }
+    PositionCase { "secondsNoRate",       true,  {},                   2.5,            0,     kUnknownPosition },
+    PositionCase { "secondsNaN",          true,  {},                   kNaNSeconds,           48000, kUnknownPosition },
+    PositionCase { "secondsBeyondRange",  true,  {},                   1.0e300,        48000, kUnknownPosition }
 ));
 // clang-format on
 
 TEST (TimelinePosition, NoPlayHeadIsUnknown)
 {
-    EXPECT_EQ (TimelinePosition::fromPlayHead (nullptr, 48000.0), kUnknown);
+    EXPECT_EQ (TimelinePosition::fromPlayHead (nullptr, 48000.0), kUnknownPosition);
 }
 } // namespace

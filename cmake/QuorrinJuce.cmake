@@ -56,8 +56,7 @@ target_link_libraries(quorrin_juce
         juce::juce_audio_formats
         juce::juce_gui_extra
     PUBLIC
-        quorrin_juce_config
-        juce::juce_recommended_config_flags)
+        quorrin_juce_config)
 target_compile_definitions(quorrin_juce PUBLIC
     JUCE_STANDALONE_APPLICATION=1
     JUCE_PLUGINHOST_VST3=1

@@ -12,6 +12,8 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 
 configure() { cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="${2}" "${@:3}" > /dev/null; }
+# The sanitizer passes need line tables for their reports, not full debug information.
+debug_line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 # pluginval, the validator JUCE projects run in CI, built from the shared tools beside this
 # repository into the build tree; rebuilt only when its source or build script changes.
@@ -41,13 +43,13 @@ echo "== tests"
 
 if [ "${QUORRIN_SKIP_SANITIZERS:-0}" != "1" ]; then
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-    configure build-asan Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
+    configure build-asan Debug "${debug_line_tables[@]}" -DQUORRIN_SANITIZE=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
     cmake --build build-asan -j "$jobs" --target quorrin_asan_tests
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure -j "$jobs" --timeout 900 -L asan)
 
     echo "== thread-level tests under ThreadSanitizer"
-    configure build-tsan Debug -DQUORRIN_TSAN=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
+    configure build-tsan Debug "${debug_line_tables[@]}" -DQUORRIN_TSAN=ON -DQUORRIN_BUILD_PLUGINS=OFF -DQUORRIN_BUILD_BENCHMARKS=OFF
     cmake --build build-tsan -j "$jobs" --target quorrin_tsan_tests
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 900 -L tsan)
 fi

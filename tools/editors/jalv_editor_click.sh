@@ -10,9 +10,8 @@
 #                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png> [<width>x<height>]
 # exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick's import is missing.
 #
-# The plug-in opens the product's shared-memory objects: the script runs itself in a mount
-# namespace with a /dev/shm of its own when it may; otherwise the caller holds the lock that
-# the end-to-end tests share.
+# The plug-in opens the product's shared-memory objects: run it through
+# tools/e2e/in_private_shm.sh, or hold the lock that the end-to-end tests share.
 set -euo pipefail
 
 [ $# -eq 7 ] || [ $# -eq 8 ] || { sed -n '2,14p' "$0"; exit 2; }
@@ -30,20 +29,6 @@ want_height=${size#*x}
 for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls xdotool import; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
 done
-
-if [ -z "${QUORRIN_PRIVATE_SHM:-}" ]; then
-    for flags in "--mount" "--mount --map-root-user"; do
-        # shellcheck disable=SC2086
-        if unshare $flags true 2> /dev/null; then
-            # shellcheck disable=SC2086
-            exec unshare $flags env QUORRIN_PRIVATE_SHM=1 bash "$0" "$@"
-        fi
-    done
-    echo "note: no private mount namespace; using the shared /dev/shm"
-elif ! mount -t tmpfs -o mode=1777 tmpfs /dev/shm; then
-    echo "FAIL: cannot mount a private /dev/shm"
-    exit 1
-fi
 
 work=$(mktemp -d)
 export HOME="$work/home"

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <limits>
 
 int LookaheadChoices::indexForValue (float choiceValue) noexcept
 {
@@ -29,18 +30,16 @@ std::int64_t LookaheadChoices::samplesFor (std::int32_t ms, double sampleRate) n
     return std::llround ((double) ms * 0.001 * sampleRate);
 }
 
-int LookaheadChoices::delaySamplesFor (std::int32_t ms, double sampleRate, int maximumBlockSize) noexcept
+int LookaheadChoices::delaySamplesFor (std::int32_t ms, double sampleRate) noexcept
 {
-    const std::int64_t wanted = samplesFor (ms, sampleRate);
-    const std::int64_t cap = (std::int64_t) kMaxBlocksOfDelay * std::max (1, maximumBlockSize);
-    return (int) std::max<std::int64_t> (0, std::min (wanted, cap));
+    const double samples = juce::jlimit (0, kLookaheadChoicesMs.back(), ms) * 0.001 * sampleRate;
+    if (! (samples > 0.0))
+        return 0; // also a rate of 0
+    const auto rounded = std::llround (std::min (samples, (double) std::numeric_limits<int>::max() / 2));
+    return rounded < 1 ? 0 : (int) rounded;
 }
 
-int LookaheadChoices::announcedLatencyFor (std::int32_t ms, double currentSampleRate,
-                                           int preparedMaximumBlock) noexcept
+int LookaheadChoices::announcedLatencyFor (std::int32_t ms, double currentSampleRate) noexcept
 {
-    const double rate = currentSampleRate > 0.0 ? currentSampleRate : kFallbackSampleRate;
-    if (preparedMaximumBlock > 0)
-        return delaySamplesFor (ms, rate, preparedMaximumBlock);
-    return (int) std::llround (rate * ((double) ms * 0.001));
+    return delaySamplesFor (ms, currentSampleRate > 0.0 ? currentSampleRate : kFallbackSampleRate);
 }

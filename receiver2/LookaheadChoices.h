@@ -15,7 +15,6 @@ class LookaheadChoices
 {
 public:
     static constexpr std::array<std::int32_t, 6> kLookaheadChoicesMs {0, 50, 100, 200, 500, 1000};
-    static constexpr int kMaxBlocksOfDelay = 240;
     static constexpr double kFallbackSampleRate = 48000.0;
 
     /** The choice index of a "lookahead" value: rounded, clamped to 0..5. */
@@ -30,12 +29,12 @@ public:
     /** llround (ms x 0.001 x sampleRate). */
     static std::int64_t samplesFor (std::int32_t ms, double sampleRate) noexcept;
 
-    /** The delay-line length (and latency) that prepareToPlay uses: the lookahead in samples,
-        capped at 240 times the announced maximum block (taken as at least 1), never negative. */
-    static int delaySamplesFor (std::int32_t ms, double sampleRate, int maximumBlockSize) noexcept;
+    /** The delay-line length (and latency) of a lookahead, for Receivers and Sends alike: the
+        whole lookahead (limited to 0..1000 ms) in samples at any block size, rounded, so the
+        music is delayed exactly as far as the Sends delay the voice; 0 without a sample rate. */
+    static int delaySamplesFor (std::int32_t ms, double sampleRate) noexcept;
 
-    /** The latency announced after a lookahead change: at 48000 Hz when the processor has no
-        sample rate yet; capped as delaySamplesFor caps it once a maximum block has been
-        prepared (preparedMaximumBlock > 0), so the delay line can always apply it. */
-    static int announcedLatencyFor (std::int32_t ms, double currentSampleRate, int preparedMaximumBlock) noexcept;
+    /** The latency announced after a lookahead change: delaySamplesFor at the current rate, or
+        at 48000 Hz when the processor has no sample rate yet. */
+    static int announcedLatencyFor (std::int32_t ms, double currentSampleRate) noexcept;
 };

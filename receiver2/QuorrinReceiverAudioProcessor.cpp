@@ -129,21 +129,15 @@ void QuorrinReceiverAudioProcessor::updateEnvelopeCoefficients() noexcept
 
 void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    if (bus.isAttached())
-    {
-        bus.storeSampleRate (sampleRate);
-        columnReader.prepare();
-        bus.resetAllReaderBaselines();
-    }
+    bus.storeSampleRate (sampleRate);
+    columnReader.prepare (bus, choiceIndex (receiverParam));
 
     const int ms = currentLookaheadMs();
-    const int length = LookaheadChoices::delaySamplesFor (ms, sampleRate, maximumExpectedSamplesPerBlock);
-    const int longest = LookaheadChoices::delaySamplesFor (LookaheadChoices::kLookaheadChoicesMs.back(),
-                                                           sampleRate, maximumExpectedSamplesPerBlock);
+    const int length = LookaheadChoices::delaySamplesFor (ms, sampleRate);
+    const int longest = LookaheadChoices::delaySamplesFor (LookaheadChoices::kLookaheadChoicesMs.back(), sampleRate);
 
     // Room for every lookahead, so a later announcement changes the delay without allocating.
     delayLine.prepare (longest, length, LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
-    preparedMaximumBlock.store (std::max (1, maximumExpectedSamplesPerBlock));
     presence.setLookaheadMs (ms);
     reportLatency (length);
     transport.reset();
@@ -219,8 +213,11 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     const int n = buffer.getNumSamples();
     lastReport = MailboxReadReport {};
+    const auto window = transport.transport() == PlayHeadFollower::Transport::playing
+                            ? BusColumnReader::Window::beforeBlock
+                            : BusColumnReader::Window::aroundBlock;
     float level = columnReader.readColumn (bus, choiceIndex (receiverParam), position, n, delayLine.getDelaySamples(),
-                                           buffer.getNumChannels(), lastReport);
+                                           buffer.getNumChannels(), window, lastReport);
     // A record from another process may carry anything; only a real peak may drive the envelope.
     if (! std::isfinite (level) || level < 0.0f)
         level = 0.0f;
@@ -327,7 +324,7 @@ void QuorrinReceiverAudioProcessor::announceLookahead (bool hostPlays)
     if (hostPlays)
         return;
 
-    reportLatency (LookaheadChoices::announcedLatencyFor (ms, getSampleRate(), preparedMaximumBlock.load()));
+    reportLatency (LookaheadChoices::announcedLatencyFor (ms, getSampleRate()));
 }
 
 bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync() const

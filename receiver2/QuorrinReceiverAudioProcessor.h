@@ -186,7 +186,6 @@ private:
     juce::RangedAudioParameter* carveDepthParam = nullptr;
     juce::RangedAudioParameter* carveWidthParam = nullptr;
 
-    std::atomic<int> preparedMaximumBlock {0};
     // LV2 only: the host's bypass switch as the last block saw it (set on the audio thread,
     // read by the handed-over work that mirrors it into "bypass").
     std::atomic<bool> hostSwitchedOff {false};

@@ -2,6 +2,7 @@
 
 #include "HostParameterEcho.h"
 #include "LookaheadAdoption.h"
+#include "LookaheadChoices.h"
 #include "SendGate.h"
 #include "SendParameters.h"
 #include "SavedStateGuard.h"
@@ -102,21 +103,13 @@ juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor ()
 
 int QuorrinSendAudioProcessor::delaySamplesFor (int ms, double sampleRate) noexcept
 {
-    const double samples = juce::jlimit (0, kMaxLookaheadMs, ms) * 0.001 * sampleRate;
-    if (!(samples > 0.0))
-        return 0; // also a rate of 0
-    // Rounded as the latency reported on adoption is, so the two agree.
-    const auto rounded = std::llround (std::min (samples, (double) std::numeric_limits<int>::max () / 2));
-    return rounded < 1 ? 0 : (int) rounded;
+    // The Receivers' rule: both sides delay by the same number of samples.
+    return LookaheadChoices::delaySamplesFor (ms, sampleRate);
 }
 
 void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    if (bus.isAttached ())
-    {
-        bus.storeSampleRate (sampleRate);
-        bus.resetAllReaderBaselines ();
-    }
+    bus.storeSampleRate (sampleRate);
 
     // Room for the longest lookahead, so a later adoption changes the delay without allocating.
     const int L = delaySamplesFor (lookaheadMs.load (), sampleRate);

@@ -260,33 +260,29 @@ TEST (DelaySwitch, ASineStaysSmoothAcrossTheSwitchWhereAHardSwitchClicks)
     EXPECT_GT (largestStep (1), 1.5f) << "without a crossfade the jump would be heard";
 }
 
-TEST (LookaheadChoices, DelayLengthIsCappedAt240BlocksAndNeverNegative)
+TEST (LookaheadChoices, DelayLengthIsTheWholeLookaheadAtAnyRateAndNeverNegative)
 {
     struct Row
     {
         int ms;
         double rate;
-        int maxBlock;
         int expected;
     } rows[] = {
-        {100, 48000, 512, 4800}, {100, 48000, 16, 3840}, {1000, 48000, 0, 240},  {1000, 48000, 1, 240},
-        {1000, 48000, -5, 240},  {0, 48000, 512, 0},     {50, 44100, 512, 2205}, {1000, 96000, 512, 96000},
-        {200, -48000, 512, 0},   {500, 0, 512, 0},
+        {100, 48000, 4800},   {1000, 48000, 48000}, {1000, 44100, 44100}, {0, 48000, 0},
+        {50, 44100, 2205},    {1000, 96000, 96000}, {500, 96000, 48000},  {200, -48000, 0},
+        {500, 0, 0},          {1500, 48000, 48000}, {-20, 48000, 0},      {1000, 1.0e300, 1073741824},
     };
     for (const auto& r : rows)
-        EXPECT_EQ (LookaheadChoices::delaySamplesFor (r.ms, r.rate, r.maxBlock), r.expected)
-            << r.ms << " ms at " << r.rate << ", block " << r.maxBlock;
+        EXPECT_EQ (LookaheadChoices::delaySamplesFor (r.ms, r.rate), r.expected) << r.ms << " ms at " << r.rate;
+    EXPECT_EQ (LookaheadChoices::delaySamplesFor (1000, std::numeric_limits<double>::quiet_NaN ()), 0);
 }
 
-TEST (LookaheadChoices, AnnouncedLatencyHasA48kFallbackAndTheDelayLinesCapOncePrepared)
+TEST (LookaheadChoices, AnnouncedLatencyHasA48kFallback)
 {
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, 0.0, 0), 9600);
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, -1.0, 0), 9600);
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, 44100.0, 0), 8820);
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (1000, 96000.0, 0), 96000);
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (1000, 96000.0, 16), 3840);
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (1000, 96000.0, 512), 96000);
-    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, 0.0, 16), 3840);
+    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, 0.0), 9600);
+    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, -1.0), 9600);
+    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (200, 44100.0), 8820);
+    EXPECT_EQ (LookaheadChoices::announcedLatencyFor (1000, 96000.0), 96000);
     EXPECT_EQ (LookaheadChoices::samplesFor (50, 44100.5), 2205); // llround of 2205.025
 }
 

@@ -70,7 +70,7 @@ class ReceiverPrepare : public ::testing::TestWithParam<PrepareRow>
 {
 };
 
-TEST_P (ReceiverPrepare, DelayLineAndLatencyFollowTheLookaheadUpTo240Blocks)
+TEST_P (ReceiverPrepare, DelayLineAndLatencyAreTheWholeLookaheadAtAnyBlockSize)
 {
     const auto row = GetParam();
     Receiver r;
@@ -82,9 +82,9 @@ TEST_P (ReceiverPrepare, DelayLineAndLatencyFollowTheLookaheadUpTo240Blocks)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, ReceiverPrepare,
-                          ::testing::Values (PrepareRow {2, 48000, 512, 4800},
-                                             PrepareRow {2, 48000, 16, 3840}, PrepareRow {5, 48000, 0, 240},
-                                             PrepareRow {5, 48000, 1, 240}, PrepareRow {0, 48000, 512, 0},
+                          ::testing::Values (PrepareRow {2, 48000, 512, 4800}, PrepareRow {2, 48000, 16, 4800},
+                                             PrepareRow {5, 48000, 0, 48000}, PrepareRow {5, 48000, 1, 48000},
+                                             PrepareRow {5, 96000, 16, 96000}, PrepareRow {0, 48000, 512, 0},
                                              PrepareRow {4, 44100, 4096, 22050}));
 
 TEST (ReceiverAudio, BypassPassesTheDelayedMusicAndRestartsTheEnvelope)
@@ -281,7 +281,7 @@ TEST (ReceiverAudio, ChangingTheReceiverDuringPlaybackIgnoresWhatTheNewColumnHel
     EXPECT_EQ (p.getLastReadReport().found, 0) << "baselines of rings 1, 5, 9, 13 moved at this block";
     EXPECT_EQ (p.getDucking().getTarget(), 0.0f);
 
-    send.publish (r.playHead.position, 512, 0.9f, 0.9f, 0);
+    send.publish (r.playHead.position - 512, 512, 0.9f, 0.9f, 0); // the Send's block of the cycle before
     r.block (512);
     EXPECT_EQ (p.getLastReadReport().hitMask, 1u << 1);
     EXPECT_EQ (p.getDucking().getTarget(), 1.0f);
@@ -294,7 +294,7 @@ TEST (ReceiverAudio, VoiceMeterHoldsThePeakAndFalls20DbPerSecond)
     prepare (p, 48000, 480);
     r.block (480); // takes up the column
     Send send;
-    send.publish (r.playHead.position, 480, 1.0f, 0.0f);
+    send.publish (r.playHead.position - 480, 480, 1.0f, 0.0f); // the Send's block of the cycle before
     r.block (480);
     ASSERT_FLOAT_EQ (p.sidechainLevel.load(), 1.0f);
 

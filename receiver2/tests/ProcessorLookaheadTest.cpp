@@ -89,12 +89,12 @@ TEST (ReceiverLatency, LookaheadChangeWhileStoppedIsAnnouncedAtOnceAndWhilePlayi
     EXPECT_EQ (p.getLatencySamples(), 8820);
     TestClocks::advance (1);
     p.announceLookaheadLatency();
-    EXPECT_EQ (p.getLatencySamples(), 15360) << "capped at 240 x 64, as the delay line is";
+    EXPECT_EQ (p.getLatencySamples(), 22050) << "the whole 500 ms, also at a block of 64";
     r.block (64);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 15360) << "the delay follows at the next block";
+    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 22050) << "the delay follows at the next block";
 
     prepare (p, 44100, 64);
-    EXPECT_EQ (p.getLatencySamples(), 15360);
+    EXPECT_EQ (p.getLatencySamples(), 22050);
 }
 
 TEST (ReceiverLatency, AHostThatSaysItIsStoppedGetsTheNewLatencyWhileItKeepsCallingBlocks)

@@ -75,14 +75,16 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
     EXPECT_EQ (away.hitMask, 0);
     EXPECT_EQ (receiver.sidechainLevel.load (), 0.0f);
 
-    // At the Send's last block: ring 0 (Send row 0, Receiver column 0) delivers its peak.
-    const auto near = readAt (first + (blocks - 1) * 512);
+    // Right after the Send's last block: ring 0 (Send row 0, Receiver column 0) delivers its peak.
+    const auto near = readAt (first + blocks * 512);
     EXPECT_EQ (near.hitMask & 1, 1);
     EXPECT_EQ (near.hitMask & ~1, 0);
     EXPECT_EQ (receiver.sidechainLevel.load (), 0.5f);
 
-    // The records carry the Send's positions: the window (half width 768 for 512-sample
-    // blocks) just reaches the first record from 768 samples before it, not from 769.
+    // The records carry the Send's positions. With the transport stopped the window (half width
+    // 768 for 512-sample blocks) also reaches ahead of the block: it just reaches the first
+    // record from 768 samples before it, not from 769.
+    head.playing = false;
     EXPECT_EQ (readAt (first - 769).hitMask & 1, 0);
     EXPECT_EQ (readAt (first - 768).hitMask & 1, 1);
     receiver.setPlayHead (nullptr);

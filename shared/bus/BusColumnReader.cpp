@@ -4,43 +4,58 @@
 
 #include <algorithm>
 
-float BusColumnReader::readColumn (SharedAudioBusManager& bus, int r, std::int64_t position, int numSamples,
-                                   int lookaheadSamples, int numChannels, MailboxReadReport& report) noexcept
+void BusColumnReader::prepare (const SharedAudioBusManager& bus, int r) noexcept
 {
-    auto* segment = bus.getSegment ();
+    maxBlockLength = 0;
+    moveBaselines (bus, r);
+}
+
+void BusColumnReader::moveBaselines (const SharedAudioBusManager& bus, int r) noexcept
+{
+    lastColumn = r;
+    const auto* segment = bus.getSegment ();
+
+    if (segment == nullptr)
+        return;
+
+    for (int i = 0; i < kRingsInColumn; ++i)
+    {
+        const int k = r + i * SharedAudioBusManager::kRingsPerRow;
+        if (k >= 0 && k < SharedAudioBusManager::kNumRings)
+            readers[i].resetTo (segment->buses[k].writeCount.load (std::memory_order_acquire));
+    }
+}
+
+float BusColumnReader::readColumn (const SharedAudioBusManager& bus, int r, std::int64_t position, int numSamples,
+                                   int lookaheadSamples, int numChannels, Window window,
+                                   MailboxReadReport& report) noexcept
+{
+    const auto* segment = bus.getSegment ();
 
     if (segment == nullptr)
         return 0.0f;
 
-    constexpr int numRings = SharedAudioBusManager::kNumRings;
-    constexpr int columnStep = SharedAudioBusManager::kRingsPerRow;
-
     if (r != lastColumn)
-    {
-        for (int i = 0; i < columnStep; ++i)
-            bus.resetReaderBaseline (r + i * columnStep);
-
-        lastColumn = r;
-    }
+        moveBaselines (bus, r);
 
     maxBlockLength = std::max (maxBlockLength, std::max (numSamples, 0));
     const std::int64_t halfWindow = (std::int64_t) maxBlockLength + maxBlockLength / 2;
+    const auto read = window == Window::beforeBlock ? &PeakMailbox::readWindowBeforeBlock : &PeakMailbox::readWindow;
 
     float acc0 = 0.0f, acc1 = 0.0f;
 
-    for (int i = 0; i < columnStep; ++i)
+    for (int i = 0; i < kRingsInColumn; ++i)
     {
-        const int k = r + i * columnStep;
+        const int k = r + i * SharedAudioBusManager::kRingsPerRow;
 
-        if (k < 0 || k >= numRings)
+        if (k < 0 || k >= SharedAudioBusManager::kNumRings)
             continue;
 
         report.reads += 1;
         const auto foundBefore = report.found;
         float out[2];
 
-        if (PeakMailbox::readWindow (segment->buses[k], position, halfWindow, lookaheadSamples, out,
-                                     bus.readerState (k), &report))
+        if (read (segment->buses[k], position, halfWindow, lookaheadSamples, out, readers[i], &report))
         {
             acc0 = std::max (acc0, out[0]);
 

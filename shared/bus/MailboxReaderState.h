@@ -6,9 +6,9 @@
 
 /** A Receiver's read position in one ring of the bus.
 
-    Kept per ring by SharedAudioBusManager; set by the baseline resets and updated by
+    Kept per ring of its column by BusColumnReader; set by the baseline resets and updated by
     PeakMailbox::readWindow in newest-record (fallback) mode, and when the ring's counter
-    has gone back behind the baseline (RingRecovery). Large (the reader's copies of the ring):
+    has gone back behind the baseline (RingRecovery). Large (the reader's copies of the ring's records):
     keep it where it is made, never copy it on the audio thread.
 */
 struct MailboxReaderState

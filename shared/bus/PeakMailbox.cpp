@@ -54,18 +54,33 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position,
                               std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
                               MailboxReadReport* report) noexcept
 {
+    return read (ring, position, halfWindow, lookaheadSamples, false, out, state, report);
+}
+
+bool PeakMailbox::readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
+                                         std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
+                                         MailboxReadReport* report) noexcept
+{
+    return read (ring, position, halfWindow, lookaheadSamples, true, out, state, report);
+}
+
+bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
+                        std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out, MailboxReaderState& state,
+                        MailboxReadReport* report) noexcept
+{
     out[0] = 0.0f;
     out[1] = 0.0f;
 
     const std::uint64_t count = ring.writeCount.load (std::memory_order_acquire);
 
-    // Records idx = count-1 down, newest first: at most one lap, never below the baseline.
-    // Indices wrap like the counter does, so an empty ring (count 0, baseline 0) reads nothing
-    // and a counter that has just wrapped to 0 still reads the records before it. The cache
-    // reads only the cells that may differ from what it found before.
-    const std::uint64_t readable = RingRecovery::readableRecords (count, state.baseline);
+    // Records idx = count-1 down, newest first, never below the baseline: the ring's newest lap,
+    // and before it the copies the cache kept. Indices wrap like the counter does, so an empty
+    // ring (count 0, baseline 0) reads nothing and a counter that has just wrapped to 0 still
+    // reads the records before it. The cache reads only the cells that may differ from what it
+    // found before. A baseline the counter fell behind moves to the counter first.
+    RingRecovery::readableRecords (count, state.baseline);
     auto& cache = state.cache;
-    const bool sawTorn = cache.update (ring, count - readable, count);
+    const bool sawTorn = cache.update (ring, state.baseline, count);
 
     RingReadCache::Record latest;
 
@@ -121,7 +136,7 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position,
 
     const auto back = lookaheadSamples > 0 ? lookaheadSamples : 0;
     auto lo = saturatingSub (saturatingSub (position, halfWindow), back);
-    const auto hi = saturatingAdd (position, halfWindow);
+    const auto hi = beforeBlockOnly ? saturatingSub (position, 1) : saturatingAdd (position, halfWindow);
 
     // An unknown position never counts, so a window reaching the bottom of the range starts
     // one above it.

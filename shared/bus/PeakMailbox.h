@@ -9,8 +9,9 @@
 /** The reader side of one bus ring.
 
     Takes the largest peak of the consistent records whose timeline position lies in a window
-    around the reader's own position; when either side has no position, takes the newest
-    record instead and goes silent once the ring has not moved for more than eight reads.
+    around the reader's own position (or, with readWindowBeforeBlock, in the part of it before
+    the reader's block); when either side has no position, takes the newest record instead and
+    goes silent once the ring has not moved for more than eight reads.
 
     The ring lives in shared memory that any process may write, so every value read from it
     is treated as untrusted: the scan is bounded by the ring size, the window arithmetic
@@ -31,9 +32,23 @@ public:
         report:            may be null
 
         Returns true when it delivered peaks. Never writes to the ring; no allocation, lock or
-        system call; examines at most 256 records.
+        system call; reads at most the 256 records the ring holds, and takes the older ones from
+        the copies the reader keeps of what it found before (RingReadCache).
     */
     static bool readWindow (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
                             std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
                             MailboxReadReport* report) noexcept;
+
+    /** [audio thread] As readWindow, but the window ends just before position: only blocks that
+        began before the reader's own count. A host that runs its tracks on several threads
+        may run a Send's block of the same cycle before or after the reader's, so a record at
+        the reader's own position may or may not be there yet; one from an earlier cycle always is. */
+    static bool readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
+                                       std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
+                                       MailboxReadReport* report) noexcept;
+
+private:
+    static bool read (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
+                      std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out, MailboxReaderState& state,
+                      MailboxReadReport* report) noexcept;
 };

@@ -9,10 +9,9 @@ namespace
 {
 constexpr auto kInt64Max = std::numeric_limits<std::int64_t>::max ();
 constexpr auto kInt64Min = RingReadCache::kUnknown;
-constexpr std::uint64_t kLap = (std::uint64_t) SharedAudioBus::kRingSize;
 
 // More dirty leaves than this and one pass over the whole tree is cheaper than a walk up per leaf.
-constexpr int kWholeTreeRefresh = 24;
+constexpr int kWholeTreeRefresh = 32;
 } // namespace
 
 void RingReadCache::clearAll () noexcept
@@ -27,8 +26,8 @@ void RingReadCache::clearAll () noexcept
 
 bool RingReadCache::readCell (const SharedAudioBus& ring, std::uint64_t idx, bool& torn) noexcept
 {
-    const int cell = (int) (idx & (kLap - 1));
-    const auto& r = ring.ring[cell];
+    const int cell = cellOf (idx);
+    const auto& r = ring.ring[idx & (kLap - 1)];
     const std::uint64_t expected = 2 * (idx + 1);
 
     // The reader half of the sequence lock: both loads of seq must equal 2(idx+1).
@@ -78,16 +77,22 @@ bool RingReadCache::readCell (const SharedAudioBus& ring, std::uint64_t idx, boo
     return ok;
 }
 
-void RingReadCache::setLeaf (int cell) noexcept
+void RingReadCache::setLeaf (int group) noexcept
 {
-    auto& leaf = tree[kCells + cell];
-    const auto& r = records[cell];
+    Node leaf{kInt64Max, kInt64Min, -1, -1};
 
     // A record without a position never lies in a window, so it stays out of the tree.
-    if (testBit (consistent, cell) && r.position != kInt64Min)
-        leaf = Node{r.position, r.position, peakOrderKey (r.peak0), peakOrderKey (r.peak1)};
-    else
-        leaf = Node{kInt64Max, kInt64Min, -1, -1};
+    for (int cell = group * kGroupCells; cell < (group + 1) * kGroupCells; ++cell)
+        if (inWindows (cell))
+        {
+            const auto& r = records[cell];
+            leaf.minPosition = std::min (leaf.minPosition, r.position);
+            leaf.maxPosition = std::max (leaf.maxPosition, r.position);
+            leaf.best0 = std::max (leaf.best0, peakOrderKey (r.peak0));
+            leaf.best1 = std::max (leaf.best1, peakOrderKey (r.peak1));
+        }
+
+    tree[kGroups + group] = leaf;
 }
 
 void RingReadCache::refresh () noexcept
@@ -108,22 +113,23 @@ void RingReadCache::refresh () noexcept
 
     if (numDirty > kWholeTreeRefresh)
     {
-        for (int cell = 0; cell < kCells; ++cell)
-            setLeaf (cell);
-        for (int i = kCells - 1; i >= 1; --i)
+        for (int group = 0; group < kGroups; ++group)
+            if (testBit (dirty, group))
+                setLeaf (group);
+        for (int i = kGroups - 1; i >= 1; --i)
             tree[i] = combine (tree[2 * i], tree[2 * i + 1]);
     }
     else
     {
-        for (int w = 0; w < kWords; ++w)
+        for (int w = 0; w < (int) std::size (dirty); ++w)
             for (auto bits = dirty[w]; bits != 0; bits &= bits - 1)
             {
-                const int cell = w * 64 + __builtin_ctzll (bits);
-                int i = kCells + cell;
+                const int group = w * 64 + __builtin_ctzll (bits);
+                int i = kGroups + group;
                 const Node before = tree[i];
-                setLeaf (cell);
+                setLeaf (group);
                 if (same (before, tree[i]))
-                    continue; // a record like the one it replaced: nothing above changes
+                    continue; // a group like it was: nothing above changes
 
                 // Up to the root with the subtree's value in hand; stops where it no longer changes.
                 Node value = tree[i];
@@ -144,14 +150,18 @@ void RingReadCache::refresh () noexcept
 bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, std::uint64_t count) noexcept
 {
     // All index arithmetic is modulo 2^64, like the counter's.
-    if (count - newLow > kLap)
-        newLow = count - kLap;
+    if (count - newLow > (std::uint64_t) kCells)
+        newLow = count - kCells;
 
     const std::uint64_t covered = high - low;
     const bool sameRing = !stale && &ring == ringSeen;
 
+    // Indices before the covered range were never seen, so there is nothing of them to keep.
+    if (sameRing && count - newLow > count - low)
+        newLow = low;
+
     // Unless the range moved forward and keeps part of what was covered, start over.
-    if (!sameRing || newLow - low >= covered || count - high > kLap)
+    if (!sameRing || newLow - low >= covered || count - high > (std::uint64_t) kCells)
     {
         // Nothing carries over (or the indices went back: a damaged counter, another segment).
         if (!sameRing || covered != 0)
@@ -159,14 +169,15 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
 
         stale = false;
         ringSeen = &ring;
-        low = high = newLow;
+        // Of what lies further back, the ring holds nothing any more.
+        low = high = count - std::min<std::uint64_t> (count - newLow, kLap);
     }
     else
     {
         // Indices that left the range: their cells now belong to no index, or to a new one.
         for (; low != newLow; ++low)
         {
-            const int cell = (int) (low & (kLap - 1));
+            const int cell = cellOf (low);
             breaks -= (usable (low) ? 0 : 1) + (low + 1 != high ? fallsAt (low + 1) : 0);
             clearBit (pending, cell);
 
@@ -178,14 +189,32 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
         }
     }
 
+    // Only the newest 256 indices can still be read from the ring; an older index whose cell was
+    // never read stays missing.
+    readLow = count - std::min<std::uint64_t> (count - low, kLap);
+
+    if (readLow - low > high - low)
+    {
+        // Cells of these indices last belonged to indices that have left the range: empty.
+        breaks += (int) (readLow - high);
+        high = readLow;
+    }
+
     bool torn = false;
 
-    // Cells still in the range that were not consistent: their writers may have finished since.
+    // Cells still in the ring that were not consistent: their writers may have finished since.
     for (int w = 0; w < kWords; ++w)
         for (auto bits = pending[w]; bits != 0; bits &= bits - 1)
         {
             const int cell = w * 64 + __builtin_ctzll (bits);
-            const auto idx = low + ((std::uint64_t) cell - low) % kLap;
+            const auto idx = low + (((std::uint64_t) cell - low) & (kCells - 1));
+
+            if (idx - low < readLow - low)
+            {
+                clearBit (pending, cell); // overwritten in the ring: missing for good
+                continue;
+            }
+
             const int before = breaksAround (idx);
             if (readCell (ring, idx, torn))
                 breaks += breaksAround (idx) - before;
@@ -205,10 +234,10 @@ bool RingReadCache::newest (Record& out) const noexcept
 {
     // Only cells that are not consistent lie above the newest consistent record, and those are
     // few: writers still busy, or killed.
-    for (std::uint64_t idx = high; idx != low;)
+    for (std::uint64_t idx = high; idx != readLow;)
     {
         --idx;
-        const int cell = (int) (idx & (kLap - 1));
+        const int cell = cellOf (idx);
 
         if (testBit (consistent, cell))
         {
@@ -220,6 +249,21 @@ bool RingReadCache::newest (Record& out) const noexcept
     return false;
 }
 
+void RingReadCache::addCell (int cell, std::int64_t lo, std::int64_t hi, std::int32_t& best0,
+                             std::int32_t& best1) const noexcept
+{
+    if (!inWindows (cell))
+        return;
+
+    const auto& r = records[cell];
+
+    if (r.position < lo || r.position > hi)
+        return;
+
+    best0 = std::max (best0, peakOrderKey (r.peak0));
+    best1 = std::max (best1, peakOrderKey (r.peak1));
+}
+
 void RingReadCache::windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_t& best0,
                                    std::int32_t& best1) noexcept
 {
@@ -229,8 +273,8 @@ void RingReadCache::windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_
         return;
 
     constexpr int kLongestWalk = 16;
-    const auto& oldest = records[low & (kLap - 1)];
-    const auto& newest = records[(high - 1) & (kLap - 1)];
+    const auto& oldest = records[cellOf (low)];
+    const auto& newest = records[cellOf (high - 1)];
 
     // Positions in index order: the window holds a run of indices, found from the newest down.
     // A run that may be long (the whole range in the window) goes to the tree's root instead.
@@ -240,7 +284,7 @@ void RingReadCache::windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_
         for (int walked = 0; idx != low && walked < kLongestWalk; ++walked)
         {
             --idx;
-            const auto& r = records[idx & (kLap - 1)];
+            const auto& r = records[cellOf (idx)];
             if (r.position > hi)
                 continue;
             if (r.position < lo)
@@ -258,7 +302,8 @@ void RingReadCache::windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_
     refresh ();
 
     // Depth-first over the subtrees that straddle an end of the window; at most two of them
-    // per level when positions grow with the index.
+    // per level when positions grow with the index. A leaf that straddles one is a group of
+    // cells, looked at one by one.
     int stack[2 * 9 + 2];
     int top = 0;
     stack[top++] = 1;
@@ -278,7 +323,14 @@ void RingReadCache::windowMaximum (std::int64_t lo, std::int64_t hi, std::int32_
             continue;
         }
 
-        // Partly in the window, so not a leaf (a leaf holds one position).
+        if (i >= kGroups)
+        {
+            const int first = (i - kGroups) * kGroupCells;
+            for (int cell = first; cell < first + kGroupCells; ++cell)
+                addCell (cell, lo, hi, best0, best1);
+            continue;
+        }
+
         stack[top++] = 2 * i + 1;
         stack[top++] = 2 * i;
     }

@@ -36,7 +36,6 @@ SharedAudioBusManager::SharedAudioBusManager ()
     }
 
     segment = seg;
-    resetAllReaderBaselines ();
 }
 
 void SharedAudioBusManager::initialiseSegment (SharedAudioBusSegment& seg) noexcept
@@ -77,20 +76,6 @@ void SharedAudioBusManager::initialiseSegment (SharedAudioBusSegment& seg) noexc
 PresenceEntry* SharedAudioBusManager::getPresenceTable () const noexcept
 {
     return segment != nullptr ? segment->presence : nullptr;
-}
-
-void SharedAudioBusManager::resetAllReaderBaselines () noexcept
-{
-    for (int k = 0; k < kNumRings; ++k)
-        resetReaderBaseline (k);
-}
-
-void SharedAudioBusManager::resetReaderBaseline (int ring) noexcept
-{
-    if (segment == nullptr || ring < 0 || ring >= kNumRings)
-        return;
-
-    readers[ring].resetTo (segment->buses[ring].writeCount.load (std::memory_order_acquire));
 }
 
 void SharedAudioBusManager::storeSampleRate (double sampleRate) noexcept

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MailboxReaderState.h"
 #include "QWSharedMemory.h"
 #include "SharedAudioBusSegment.h"
 
@@ -13,7 +12,8 @@
     shorter than the segment leaves the instance not attached for its whole life: then
     nothing is published, stamped or read, and nothing is reported.
 
-    Also keeps the reader state of each of the 16 rings for the Receiver's column read.
+    A Receiver's reader states live with its column reader (BusColumnReader), not here: they
+    are large, and only the four rings of its column are read.
 */
 class SharedAudioBusManager
 {
@@ -41,16 +41,6 @@ public:
     /** [any thread] True when this instance initialised the segment. Informational. */
     bool didInitialise () const noexcept { return initialisedHere; }
 
-    /** [prepareToPlay] Moves every ring's reader baseline to its current write count, so
-        records published before now are never read by this instance. */
-    void resetAllReaderBaselines () noexcept;
-
-    /** [audio thread] The same for one ring (the Receiver's column change). */
-    void resetReaderBaseline (int ring) noexcept;
-
-    /** [audio thread] The reader state of ring 0..15. */
-    MailboxReaderState& readerState (int ring) noexcept { return readers[ring]; }
-
     /** [prepareToPlay, audio thread] Stamps the sample rate into all 16 rings. */
     void storeSampleRate (double sampleRate) noexcept;
 
@@ -74,6 +64,5 @@ private:
 
     QWSharedMemory shm;
     SharedAudioBusSegment* segment = nullptr;
-    MailboxReaderState readers[kNumRings]{};
     bool initialisedHere = false;
 };

@@ -34,13 +34,8 @@ std::string nameOf (const ::testing::TestParamInfo<Config>& info)
 const char* const kChoices[] = {"50 ms", "100 ms", "200 ms", "500 ms", "1000 ms"};
 const int kChoiceMs[] = {50, 100, 200, 500, 1000};
 
-/** What a Receiver reports for a lookahead: capped at 240 of the largest blocks. */
-int receiverLatency (int ms, const Config& c)
-{
-    return (int) std::min<long long> (std::llround (ms * 0.001 * c.rate), 240LL * c.maxBlock);
-}
-
-int sendLatency (int ms, const Config& c)
+/** What a Receiver and a Send report for a lookahead: all of it, at any block size. */
+int lookaheadLatency (int ms, const Config& c)
 {
     return (int) std::llround (ms * 0.001 * c.rate);
 }
@@ -152,7 +147,7 @@ TEST_P (ImpulseLatency, ReceiverDelaysByWhatItReports)
     Restored restored;
     for (int k = 0; k < 5; ++k)
     {
-        const int expected = receiverLatency (kChoiceMs[k], c);
+        const int expected = lookaheadLatency (kChoiceMs[k], c);
         SCOPED_TRACE (kChoices[k]);
 
         setLookahead (*receiver, k);
@@ -194,7 +189,7 @@ TEST_P (ImpulseLatency, SendDelaysByTheLookaheadItAdopts)
     Restored restored;
     for (int k = 0; k < 5; ++k)
     {
-        const int expected = sendLatency (kChoiceMs[k], c);
+        const int expected = lookaheadLatency (kChoiceMs[k], c);
         SCOPED_TRACE (kChoices[k]);
 
         // The Receiver's lookahead changes while all are stopped: the Send adopts it.

@@ -23,7 +23,7 @@ int impulseDelay (HostedPlugin& plugin, int lengthSamples)
 }
 } // namespace
 
-TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
+TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAtAnyBlockSize)
 {
     auto receiver = E2eBundles::load (E2eBundles::receiverVst3 (), 480);
     ASSERT_TRUE (receiver);
@@ -34,12 +34,12 @@ TEST (Lookahead, ReceiverLatencyFollowsItsLookaheadAndCap)
     EXPECT_GE (MessagePump::runUntilTrue ([&] { return receiver->latencySamples () == 9600; }, 1000), 0)
         << "latency " << receiver->latencySamples ();
 
-    // prepareToPlay caps the delay at 240 times the largest announced block.
+    // prepareToPlay delays by the whole lookahead, also at the smallest blocks.
     struct Case
     {
         int maxBlock, expected;
     };
-    for (const auto& c : {Case{16, 3840}, Case{1, 240}, Case{480, 9600}})
+    for (const auto& c : {Case{16, 9600}, Case{1, 9600}, Case{480, 9600}})
     {
         receiver->prepare (DemoScene::kSampleRate, c.maxBlock);
         EXPECT_GE (
@@ -79,12 +79,12 @@ TEST (Lookahead, SendAdoptsTheReceiversLookaheadAfterPlayingWithIt)
     DuetRenderer::render (*send, *receiver, scene, settings, 0,
                           static_cast<int> (1.6 * DemoScene::kSampleRate));
     EXPECT_EQ (send->latencySamples (), 0) << "adopted while playing";
-    const auto stoppedAt = juce::Time::getMillisecondCounter ();
 
-    // Stopped: the Send's 250 ms timer adopts 200 ms and reports it as latency at once.
+    // Stopped: the Send's 250 ms timer adopts 200 ms and reports it as latency at once. (How
+    // long after its last block is for the unit tests, on their clocks: the paced render ran
+    // the Send up to a few blocks ahead of the Receiver.)
     const int tookMs = MessagePump::runUntilTrue ([&] { return send->latencySamples () == 9600; }, 2000);
     ASSERT_GE (tookMs, 0) << "Send latency " << send->latencySamples ();
-    EXPECT_GE (static_cast<int> (juce::Time::getMillisecondCounter () - stoppedAt), 250);
     std::cout << "[ measured ] Send adopted 200 ms " << tookMs << " ms after the transport stopped\n";
 
     // The presence table shows both at 200 ms with overlapping runs: the Receiver's Sends are

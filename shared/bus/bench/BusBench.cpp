@@ -86,7 +86,7 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
     BusColumnReader reader;
     MailboxReadReport report;
     constexpr std::int64_t P = 1'000'000;
-    reader.readColumn (*b.bus, 0, P, 512, 0, 2, report); // column chosen before anything is published
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report); // column chosen before anything is published
 
     // Every row publishes 256 blocks, so rings 0, 4, 8 and 12 are full and within [P - 768, P + 768].
     for (int i = 0; i < 256; ++i)
@@ -97,7 +97,7 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
     for (auto _ : state)
     {
         report = {};
-        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
+        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report);
         benchmark::DoNotOptimize (level);
     }
 
@@ -122,7 +122,7 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     BusColumnReader reader;
     MailboxReadReport report;
     std::int64_t P = 1'000'000;
-    reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report);
 
     for (int i = 0; i < 256; ++i, P += standing ? 0 : 512)
         for (int g = 0; g < 4; ++g)
@@ -150,7 +150,7 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
 
         report = {};
         const auto start = std::chrono::steady_clock::now ();
-        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, report);
+        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report);
         const auto end = std::chrono::steady_clock::now ();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);

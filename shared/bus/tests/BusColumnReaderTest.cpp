@@ -18,7 +18,7 @@ struct ColumnFixture : ::testing::Test
     float read (int r, std::int64_t position, int numSamples, int channels, int lookahead = 0)
     {
         report = {};
-        return reader.readColumn (bus, r, position, numSamples, lookahead, channels, report);
+        return reader.readColumn (bus, r, position, numSamples, lookahead, channels, BusColumnReader::Window::aroundBlock, report);
     }
 };
 
@@ -70,7 +70,8 @@ TEST_F (ColumnFixture, HalfWindowFollowsTheLargestBlockSincePrepare)
     EXPECT_FLOAT_EQ (read (0, kNow, 256, 2), 0.5f);
     EXPECT_EQ (reader.getMaxBlockLength (), 512);
 
-    reader.prepare (); // now A = 256 + 128
+    reader.prepare (bus, 0); // now A = 256 + 128
+    bus.publish (kNow + 768, 512, 0.5f, 0.5f, 1);
     EXPECT_EQ (read (0, kNow, 256, 2), 0.0f);
     EXPECT_EQ (report.hits, 0);
     EXPECT_EQ (report.found, 1);
@@ -79,6 +80,27 @@ TEST_F (ColumnFixture, HalfWindowFollowsTheLargestBlockSincePrepare)
     bus.publish (kNow - 384 - 1000, 256, 0.25f, 0.0f, 1);
     EXPECT_FLOAT_EQ (read (0, kNow, 256, 2, 1000), 0.25f);
     EXPECT_FLOAT_EQ (read (0, kNow, 256, 2, 999), 0.0f);
+}
+
+TEST_F (ColumnFixture, PrepareReadsTheColumnFromTheRingsCurrentCountsOn)
+{
+    for (int i = 0; i < 3; ++i)
+        bus.publish (1000 + i, 64, 0.5f, 0.25f, 1); // row 1: rings 4 to 7
+    read (1, kNow, 64, 2);
+    reader.readerState (1).staleReads = 4;
+
+    bus.publish (kNow, 64, 0.5f, 0.25f, 1);
+    reader.prepare (bus, 1);
+
+    for (int i = 0; i < BusColumnReader::kRingsInColumn; ++i)
+    {
+        const std::uint64_t expected = i == 1 ? 4 : 0; // ring 1 + 4i; only ring 5 is in row 1
+        EXPECT_EQ (reader.readerState (i).baseline, expected) << i;
+        EXPECT_EQ (reader.readerState (i).lastCount, expected) << i;
+        EXPECT_EQ (reader.readerState (i).staleReads, 0) << i;
+    }
+    EXPECT_EQ (read (1, kNow, 64, 2), 0.0f); // the record of before the prepare is not heard
+    EXPECT_EQ (report.found, 0);
 }
 
 TEST_F (ColumnFixture, FallbackWhenEitherSideHasNoPosition)
@@ -105,7 +127,7 @@ TEST (BusColumnReader, NotAttachedReadsNothing)
     BusColumnReader reader;
     MailboxReadReport report;
 
-    EXPECT_EQ (reader.readColumn (bus, 0, kNow, 512, 0, 2, report), 0.0f);
+    EXPECT_EQ (reader.readColumn (bus, 0, kNow, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.0f);
     EXPECT_EQ (report.reads, 0);
     EXPECT_EQ (report.mode, 'E');
 }

@@ -60,7 +60,7 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 1, kAt, 512, 0, 2, report); // first block: column 1's baselines
+    reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report); // first block: column 1's baselines
 
     // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9.
     BusPeerProcess inside ({prefixOf (names), "publish", "2", std::to_string (kAt - 768), "0", "1", "0.3"});
@@ -69,7 +69,7 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     ASSERT_EQ (outside.readLine (), "published 1");
 
     report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, report), 0.3f);
+    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.3f);
     EXPECT_EQ (report.hitMask, 1u << 9);
     EXPECT_EQ (report.lead, 769);
     EXPECT_EQ (report.mode, 'S');
@@ -78,11 +78,11 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     outside.send ('p');
     ASSERT_EQ (outside.readLine (), "published 2");
     report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, report), 0.9f);
+    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.9f);
 
     // A Receiver elsewhere on the timeline hears neither.
     report = {};
-    EXPECT_EQ (reader.readColumn (bus, 1, kAt + 100000, 512, 0, 2, report), 0.0f);
+    EXPECT_EQ (reader.readColumn (bus, 1, kAt + 100000, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.0f);
     EXPECT_EQ (report.found, 1);
     EXPECT_EQ (report.hits, 0);
 }
@@ -94,7 +94,7 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 3, kAt, 256, 0, 1, report);
+    reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report);
 
     BusPeerProcess send ({prefixOf (names), "publish", "0", "unknown", "0", "1", "0.5"});
     ASSERT_EQ (send.readLine (), "published 1");
@@ -105,7 +105,7 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
         for (int block = 0; block < 15; ++block)
         {
             report = {};
-            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, report) == 0.5f)
+            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report) == 0.5f)
                 ++delivered;
             else
                 EXPECT_EQ (report.mode, 'F');
@@ -160,12 +160,12 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
     // could still be inside it), the lap after writes it whole again.
     BusColumnReader reader;
     report = {};
-    reader.readColumn (bus, 0, 5000, 64, 0, 2, report);
+    reader.readColumn (bus, 0, 5000, 64, 0, 2, BusColumnReader::Window::aroundBlock, report);
     for (int i = 0; i < 3 * 256; ++i)
     {
         bus.publish (5000 + i, 64, 0.25f, 0.25f, 0);
         report = {};
-        ASSERT_FLOAT_EQ (reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, report), 0.25f) << i;
+        ASSERT_FLOAT_EQ (reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.25f) << i;
         if (i == 256)
         {
             ASSERT_EQ (seg.buses[0].ring[10].seq.load (), 21u) << "still left alone";

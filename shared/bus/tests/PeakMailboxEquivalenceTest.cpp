@@ -1,9 +1,11 @@
-// PeakMailbox::readWindow keeps copies of what it read before and looks only at cells that can
-// have changed. These tests run it next to a plain reader that scans the whole ring every time,
-// over seeded random histories of writers that keep to the protocol (several per ring, some
-// killed mid-record, counters near 2^64, a timeline that loops, jumps and goes unknown), and
-// demand the same answer block by block; and over garbage written behind the counter's back,
-// where the copies may differ for a while but must agree again within two laps.
+// PeakMailbox::readWindow keeps copies of what it read before, also of records the ring no longer
+// holds, and looks only at cells that can have changed. These tests run it next to a plain
+// reader that scans the ring's newest lap every time and keeps what it found in a map, over
+// seeded random histories of writers that keep to the protocol (several per ring, some killed
+// mid-record, counters near 2^64, a timeline that loops, jumps and goes unknown), with both
+// windows (around and before the reader's block), and demand the same answer block by block;
+// and over garbage written behind the counter's back, where the copies may differ for a while
+// but must agree again once the garbage has left the kept history and two more laps have passed.
 
 #include "PeakMailbox.h"
 #include "RingFixture.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -24,22 +27,32 @@ namespace
 constexpr auto kEarliest = std::numeric_limits<std::int64_t>::min ();
 constexpr auto kLatest = std::numeric_limits<std::int64_t>::max ();
 
-/** The reading rule as written: every read scans the newest records of the ring from scratch. */
+/** The reading rule as written: every read scans the ring's newest records from scratch, and
+    keeps a copy of each record it finds complete while the record is among the newest
+    kHistory indices. */
 struct PlainReader
 {
+    struct Copy
+    {
+        std::int64_t position;
+        float peak0, peak1;
+    };
+
     std::uint64_t baseline = 0, lastCount = 0;
     std::int32_t staleReads = 0;
+    std::map<std::uint64_t, Copy> kept; // by index
 
     void resetTo (std::uint64_t count)
     {
         baseline = lastCount = count;
         staleReads = 0;
+        kept.clear ();
     }
 
     static std::int64_t clamp (__int128 v) { return (std::int64_t) std::clamp<__int128> (v, kEarliest, kLatest); }
 
-    bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t A, std::int64_t L, float* out,
-               MailboxReadReport& report)
+    bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t A, std::int64_t L, bool beforeBlock,
+               float* out, MailboxReadReport& report)
     {
         out[0] = out[1] = 0.0f;
         const std::uint64_t c = ring.writeCount.load ();
@@ -47,13 +60,12 @@ struct PlainReader
         if (c < baseline) // a counter only grows: it was damaged, so read on from where it is
             baseline = c;
 
-        const std::uint64_t n = std::min<std::uint64_t> (c - baseline, 256);
+        // Indices c - covered to c - 1 count; of those, the newest lap can be read.
+        const std::uint64_t covered = std::min<std::uint64_t> (c - baseline, RingReadCache::kHistory);
+        const std::uint64_t n = std::min<std::uint64_t> (covered, 256);
+        for (auto it = kept.begin (); it != kept.end ();)
+            it = c - 1 - it->first < covered ? std::next (it) : kept.erase (it);
 
-        struct Copy
-        {
-            std::int64_t position;
-            float peak0, peak1;
-        };
         const auto check = [&] (std::uint64_t idx, Copy& copy, bool& torn)
         {
             const auto& cell = ring.ring[idx & 255];
@@ -73,13 +85,21 @@ struct PlainReader
             return true;
         };
 
-        Copy latest{};
-        std::uint64_t j = 0;
-        bool found = false, torn = false;
-        for (; j < n && !found; ++j)
-            found = check (c - 1 - j, latest, torn);
+        bool torn = false;
+        for (std::uint64_t j = 0; j < n; ++j)
+        {
+            const auto idx = c - 1 - j;
+            Copy copy;
+            if (kept.count (idx) == 0 && check (idx, copy, torn))
+                kept[idx] = copy;
+        }
 
-        if (!found)
+        const Copy* latest = nullptr;
+        for (std::uint64_t j = 0; j < n && latest == nullptr; ++j)
+            if (const auto it = kept.find (c - 1 - j); it != kept.end ())
+                latest = &it->second;
+
+        if (latest == nullptr)
         {
             if (torn)
                 report.mode = 'T';
@@ -88,7 +108,7 @@ struct PlainReader
 
         report.found += 1;
 
-        if (P == kEarliest || latest.position == kEarliest)
+        if (P == kEarliest || latest->position == kEarliest)
         {
             report.mode = 'F';
             if (c == lastCount)
@@ -104,40 +124,31 @@ struct PlainReader
                 lastCount = c;
                 staleReads = 0;
             }
-            out[0] = std::isfinite (latest.peak0) ? latest.peak0 : 0.0f;
-            out[1] = std::isfinite (latest.peak1) ? latest.peak1 : 0.0f;
+            out[0] = std::isfinite (latest->peak0) ? latest->peak0 : 0.0f;
+            out[1] = std::isfinite (latest->peak1) ? latest->peak1 : 0.0f;
             report.hits += 1;
             return true;
         }
 
-        const auto lead = clamp ((__int128) latest.position - P);
+        const auto lead = clamp ((__int128) latest->position - P);
         const auto mag = [] (std::int64_t v) { return v < 0 ? -(__int128) v : (__int128) v; };
         if (mag (lead) >= mag (report.lead))
             report.lead = lead;
         report.mode = 'S';
 
         const auto lo = std::max (clamp ((__int128) P - A - std::max<std::int64_t> (L, 0)), kEarliest + 1);
-        const auto hi = clamp ((__int128) P + A);
+        const auto hi = beforeBlock ? clamp ((__int128) P - 1) : clamp ((__int128) P + A);
         float acc0 = 0.0f, acc1 = 0.0f;
         bool hit = false;
-        const auto take = [&] (const Copy& r)
+        for (const auto& [idx, r] : kept)
         {
             if (r.position == kEarliest || r.position < lo || r.position > hi)
-                return;
+                continue;
             hit = true;
             if (std::isfinite (r.peak0) && r.peak0 > acc0)
                 acc0 = r.peak0;
             if (std::isfinite (r.peak1) && r.peak1 > acc1)
                 acc1 = r.peak1;
-        };
-
-        take (latest);
-        for (; j < n; ++j)
-        {
-            Copy r;
-            bool ignored = false;
-            if (check (c - 1 - j, r, ignored))
-                take (r);
         }
 
         if (!hit)
@@ -270,7 +281,7 @@ public:
         if (event < (std::uint64_t) readChance)
             return readBlock (reads);
 
-        if (event == 99) // prepare: a new lookahead, the block length forgotten, baselines reset
+        if (event == 99 && prepares) // prepare: a new lookahead, the block length forgotten, baselines reset
         {
             const std::int64_t lookaheads[] = {0, 48, 4800, -7};
             lookahead = lookaheads[pick (4)];
@@ -336,13 +347,15 @@ public:
         maxBlock = std::max (maxBlock, block);
         const std::int64_t A = maxBlock + maxBlock / 2;
 
+        const bool beforeBlock = pick (2) == 0;
+        const auto fastRead = beforeBlock ? &PeakMailbox::readWindowBeforeBlock : &PeakMailbox::readWindow;
+
         MailboxReadReport fastReport, plainReport;
         for (auto& r : rings)
         {
             float fastOut[2], plainOut[2];
-            const bool fastHit =
-                PeakMailbox::readWindow (r.fixture.ring (), P, A, lookahead, fastOut, r.fast, &fastReport);
-            const bool plainHit = r.plain.read (r.fixture.ring (), P, A, lookahead, plainOut, plainReport);
+            const bool fastHit = fastRead (r.fixture.ring (), P, A, lookahead, fastOut, r.fast, &fastReport);
+            const bool plainHit = r.plain.read (r.fixture.ring (), P, A, lookahead, beforeBlock, plainOut, plainReport);
             ++reads;
 
             const bool same = fastHit == plainHit && std::memcmp (fastOut, plainOut, sizeof (fastOut)) == 0 &&
@@ -353,6 +366,7 @@ public:
             if (!same)
             {
                 ADD_FAILURE () << "read " << reads << " P " << P << " A " << A << " L " << lookahead
+                               << (beforeBlock ? " before the block" : "")
                                << " count " << r.fixture.ring ().writeCount.load () << ": fast " << fastHit
                                << " {" << fastOut[0] << ", " << fastOut[1] << "} mode " << fastReport.mode
                                << " lead " << fastReport.lead << "; plain " << plainHit << " {" << plainOut[0]
@@ -367,6 +381,7 @@ public:
     Ring rings[2];
     std::mt19937_64 rng;
     int readChance = 10;
+    bool prepares = true;
     std::int64_t timeline = 0, lookahead = 0;
     int maxBlock = 0;
 };
@@ -385,7 +400,32 @@ TEST (PeakMailboxEquivalence, SameAnswerAsThePlainRuleOverProtocolHistories)
     EXPECT_GT (reads, 10000); // the histories did read, a lot
 }
 
-TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenWithinTwoLaps)
+TEST (PeakMailboxEquivalence, SameAnswerOverHistoriesLongerThanTheKeptRecords)
+{
+    // The rings pass their kept history several times over, without a prepare: reads now and
+    // then, and between them pauses in which hundreds to thousands of records go by unread.
+    for (std::uint64_t seed = 1; seed <= 4; ++seed)
+    {
+        SCOPED_TRACE (testing::Message () << "seed " << seed);
+        History h (5000 + seed);
+        h.prepares = false;
+        int reads = 0;
+        for (int round = 0; round < 16; ++round)
+        {
+            h.readChance = 0;
+            const auto pause = h.pick (4 * RingReadCache::kHistory);
+            for (std::uint64_t i = 0; i < pause; ++i)
+                h.step (reads);
+
+            h.readChance = 1 + (int) h.pick (20);
+            for (int i = 0; i < 2000; ++i)
+                if (!h.step (reads))
+                    return;
+        }
+    }
+}
+
+TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenOnceOutOfTheHistory)
 {
     for (std::uint64_t seed = 1; seed <= 40; ++seed)
     {
@@ -427,18 +467,19 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenWithinTwo
                     {
                         PeakMailbox::readWindow (r.fixture.ring (), h.timeline, 768, 0, out, r.fast, &report);
                         ASSERT_TRUE (std::isfinite (out[0]) && std::isfinite (out[1]));
-                        r.plain.read (r.fixture.ring (), h.timeline, 768, 0, out, report);
+                        r.plain.read (r.fixture.ring (), h.timeline, 768, 0, false, out, report);
                     }
                 }
             }
         }
 
-        // Writers that died in the garbage are gone; the live ones go on for two laps.
+        // Writers that died in the garbage are gone; the live ones go on until every index of the
+        // garbage's time has left the kept history, and two more laps.
         for (auto& r : h.rings)
             for (auto& w : r.writers)
                 w = SteppedWriter{};
         for (auto& r : h.rings)
-            for (int i = 0; i < 2 * 256 * 4; ++i)
+            for (int i = 0; i < (RingReadCache::kHistory + 2 * 256) * 4; ++i)
             {
                 auto& w = r.writers[0];
                 if (w.step == SteppedWriter::idle)
@@ -459,7 +500,8 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenWithinTwo
                 MailboxReadReport fastReport, plainReport;
                 const bool fastHit =
                     PeakMailbox::readWindow (r.fixture.ring (), kEarliest, 768, 0, fastOut, r.fast, &fastReport);
-                const bool plainHit = r.plain.read (r.fixture.ring (), kEarliest, 768, 0, plainOut, plainReport);
+                const bool plainHit =
+                    r.plain.read (r.fixture.ring (), kEarliest, 768, 0, false, plainOut, plainReport);
                 ASSERT_EQ (fastHit, plainHit);
                 ASSERT_EQ (0, std::memcmp (fastOut, plainOut, sizeof (fastOut)));
             }

@@ -189,6 +189,63 @@ TEST (ReadWindow, FallbackDeliversNineReadsAfterTheRingLastMovedThenSilence)
     EXPECT_EQ (state.staleReads, 0);
 }
 
+TEST (ReadWindow, BeforeTheBlockTakesTheSameWindowButEndsJustBeforeTheReadersPosition)
+{
+    struct Row
+    {
+        std::int64_t position;
+        bool around, before;
+    } rows[] = {
+        {kAt - 768 - 4800, true, true}, {kAt - 768 - 4801, false, false}, {kAt - 1, true, true},
+        {kAt, true, false},             {kAt + 768, true, false},         {kAt + 769, false, false},
+    };
+
+    for (const auto& row : rows)
+    {
+        RingFixture f;
+        f.put (0, row.position, 0.5f, 0.25f);
+        f.setCount (1);
+        MailboxReaderState aroundState, beforeState;
+        float out[2];
+
+        EXPECT_EQ (PeakMailbox::readWindow (f.ring (), kAt, 768, 4800, out, aroundState, nullptr), row.around)
+            << row.position - kAt;
+        EXPECT_EQ (PeakMailbox::readWindowBeforeBlock (f.ring (), kAt, 768, 4800, out, beforeState, nullptr),
+                   row.before)
+            << row.position - kAt;
+        EXPECT_EQ (out[0], row.before ? 0.5f : 0.0f);
+    }
+}
+
+TEST (ReadWindow, ReachesBackThroughTheRecordsItKeptNotFurther)
+{
+    // A Send with 16-sample blocks, read after every block: the window (reaching a long lookahead
+    // back) holds far more blocks than the ring. The loud first record counts for as long as the
+    // reader keeps it.
+    constexpr std::int64_t kBlock = 16;
+    constexpr std::uint64_t kKept = RingReadCache::kHistory;
+    RingFixture f;
+    MailboxReaderState state;
+    float out[2];
+
+    for (std::uint64_t idx = 0; idx < kKept + 10; ++idx)
+    {
+        f.put (idx, (std::int64_t) idx * kBlock, idx == 0 ? 1.0f : 0.125f);
+        f.setCount (idx + 1);
+        const std::int64_t P = (std::int64_t) (idx + 1) * kBlock;
+        ASSERT_TRUE (PeakMailbox::readWindowBeforeBlock (f.ring (), P, 24, P, out, state, nullptr)) << idx;
+        ASSERT_EQ (out[0], idx < kKept ? 1.0f : 0.125f) << idx;
+    }
+
+    // A reader that was not there while the first records were in the ring never hears them.
+    MailboxReaderState late;
+    f.setCount (300);
+    for (std::uint64_t idx = 0; idx < 300; ++idx)
+        f.put (idx, (std::int64_t) idx * kBlock, idx < 44 ? 1.0f : 0.125f);
+    ASSERT_TRUE (PeakMailbox::readWindow (f.ring (), 300 * kBlock, 24, 300 * kBlock, out, late, nullptr));
+    EXPECT_EQ (out[0], 0.125f) << "records 0 to 43 left the ring before this reader came";
+}
+
 TEST (ReadWindow, StaleCounterOfARingIdleForAgesDoesNotOverflow)
 {
     RingFixture f;

@@ -61,7 +61,7 @@ TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
     EXPECT_EQ (raw.buses[7].ring[9].padding[3], 0xEF);
 }
 
-TEST (SharedAudioBusManager, LaterInstanceKeepsContentsAndIgnoresEarlierRecords)
+TEST (SharedAudioBusManager, LaterInstanceKeepsContents)
 {
     BusTestNames names;
     SharedAudioBusManager first;
@@ -76,19 +76,6 @@ TEST (SharedAudioBusManager, LaterInstanceKeepsContentsAndIgnoresEarlierRecords)
     EXPECT_EQ (second.getSegment ()->buses[4].writeCount.load (), 3u);
     EXPECT_EQ (second.getSegment ()->buses[4].ring[2].position.load (), 1002);
 
-    for (int k = 0; k < 16; ++k)
-    {
-        const std::uint64_t expected = (k >= 4 && k < 8) ? 3 : 0;
-        EXPECT_EQ (second.readerState (k).baseline, expected) << k;
-        EXPECT_EQ (second.readerState (k).lastCount, expected) << k;
-    }
-
-    first.publish (2000, 64, 0.5f, 0.25f, 1);
-    second.readerState (5).staleReads = 4;
-    second.resetAllReaderBaselines ();
-    EXPECT_EQ (second.readerState (5).baseline, 4u);
-    EXPECT_EQ (second.readerState (5).lastCount, 4u);
-    EXPECT_EQ (second.readerState (5).staleReads, 0);
 }
 
 TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)
@@ -106,7 +93,6 @@ TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)
     manager.publish (0, 64, 1.0f, 1.0f, 0);
     manager.storeSampleRate (48000.0);
     manager.storeSampleRateIfChanged (44100.0);
-    manager.resetAllReaderBaselines ();
 
     const auto* bytes = static_cast<const unsigned char*> (pre.base);
     for (int i = 0; i < pre.size; ++i)

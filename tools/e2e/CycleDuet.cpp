@@ -1,0 +1,70 @@
+#include "CycleDuet.h"
+
+#include <cmath>
+
+CycleDuet::CycleDuet (double sampleRate, double lengthSeconds, std::vector<Word> words)
+    : rate (sampleRate)
+    , length ((int) std::lround (lengthSeconds * sampleRate))
+    , voiceWords (std::move (words))
+{
+}
+
+float CycleDuet::voiceAt (int sample) const noexcept
+{
+    const double t = sample / rate;
+    for (const auto& w : voiceWords)
+        if (t >= w.startSeconds && t < w.endSeconds)
+            return (sample / 20) % 2 == 0 ? kVoiceLevel : -kVoiceLevel;
+    return 0.0f;
+}
+
+std::vector<float> CycleDuet::render (HostedPlugin& send, HostedPlugin& receiver, int blockSize,
+                                      std::int64_t startPosition, Order order) const
+{
+    std::vector<float> out ((size_t) length, 0.0f);
+    juce::AudioBuffer<float> voice (2, blockSize), music (2, blockSize);
+    int cycle = 0;
+
+    for (int start = 0; start < length; start += blockSize, ++cycle)
+    {
+        const int n = std::min (blockSize, length - start);
+        voice.setSize (2, n, false, false, true);
+        music.setSize (2, n, false, false, true);
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                voice.setSample (ch, i, voiceAt (start + i));
+                music.setSample (ch, i, kMusicLevel);
+            }
+
+        const bool sendFirst = order == Order::sendFirst || (order == Order::alternating && cycle % 2 == 0);
+        if (sendFirst)
+            send.process (voice, startPosition + start);
+        receiver.process (music, startPosition + start);
+        if (!sendFirst)
+            send.process (voice, startPosition + start);
+
+        for (int i = 0; i < n; ++i)
+            out[(size_t) (start + i)] = music.getSample (0, i);
+    }
+    return out;
+}
+
+double CycleDuet::gainDbAt (const std::vector<float>& output, int latencySamples, double musicSeconds) const
+{
+    const auto i = (long) std::lround (musicSeconds * rate) + latencySamples;
+    if (i < 0 || i >= (long) output.size ())
+        return std::nan ("");
+    return 20.0 * std::log10 (std::max (1.0e-9, (double) output[(size_t) i] / kMusicLevel));
+}
+
+double CycleDuet::firstTimeBelow (const std::vector<float>& output, int latencySamples, double fromSeconds,
+                                  double thresholdDb) const
+{
+    const double threshold = kMusicLevel * std::pow (10.0, thresholdDb / 20.0);
+    for (long i = std::max (0L, (long) std::lround (fromSeconds * rate) + latencySamples);
+         i < (long) output.size (); ++i)
+        if (output[(size_t) i] < threshold)
+            return (double) (i - latencySamples) / rate;
+    return -1.0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+/** A Send on a voice and a Receiver on a music bed in one host, run one cycle at a time with
+    the same block size, either plug-in first, as a host that runs its tracks on several threads
+    may order them from one cycle to the next.
+
+    The scene is made to be measured: the voice is a square wave (every block's peak is its
+    amplitude) in words, the music a constant level, so the Receiver's gain can be read off
+    each output sample. [message thread] (the test host runs audio and messages on one thread).
+*/
+class CycleDuet
+{
+public:
+    struct Word
+    {
+        double startSeconds, endSeconds;
+    };
+
+    enum class Order
+    {
+        sendFirst,
+        receiverFirst,
+        alternating // Send first in even cycles, Receiver first in odd ones
+    };
+
+    static constexpr float kMusicLevel = 0.25f;
+    static constexpr float kVoiceLevel = 0.5f;
+
+    CycleDuet (double sampleRate, double lengthSeconds, std::vector<Word> words);
+
+    /** Renders the whole scene from timeline position startPosition on, in blocks of
+        blockSize, and returns the Receiver's output (channel 0). */
+    std::vector<float> render (HostedPlugin& send, HostedPlugin& receiver, int blockSize,
+                               std::int64_t startPosition, Order order) const;
+
+    /** The Receiver's gain in dB at a time of the music (its output delayed by latencySamples). */
+    double gainDbAt (const std::vector<float>& output, int latencySamples, double musicSeconds) const;
+
+    /** The first time of the music, from fromSeconds on, at which the Receiver's gain lies below
+        thresholdDb; -1 if never. */
+    double firstTimeBelow (const std::vector<float>& output, int latencySamples, double fromSeconds,
+                           double thresholdDb) const;
+
+    const std::vector<Word>& words () const noexcept { return voiceWords; }
+    double sampleRate () const noexcept { return rate; }
+    int numSamples () const noexcept { return length; }
+
+private:
+    float voiceAt (int sample) const noexcept;
+
+    double rate;
+    int length;
+    std::vector<Word> voiceWords;
+};

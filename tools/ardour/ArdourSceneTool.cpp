@@ -5,9 +5,13 @@
 //   quorrin-ardour-scene measure <export.wav>
 //       the export holds the processed voice, the dry voice, the processed music and the dry
 //       music on channels 1 to 4. Prints "voice_lag=<samples> music_lag=<samples> depth_db=<dB>
-//       onset_ms=<ms>": how far each processed track lies behind its dry copy, how deep the music is ducked
-//       in the middle of the first voice burst, and when the duck starts, in ms from the burst's start
-//       (negative: before the voice).
+//       onset_ms=<ms> end_db=<dB>": how far each processed track lies behind its dry copy, how deep
+//       the music is ducked in the middle of the first voice burst, when the duck starts, in ms from
+//       the burst's start (negative: before the voice), and the music's gain over the last 10 ms of
+//       the voice burst that ends least ducked.
+//   quorrin-ardour-scene compare <export.wav> <export.wav>
+//       prints "music_difference_db=<dB>": the largest level difference of the processed music of
+//       two exports, in 10 ms windows.
 //       Exits with 3 when a track of the export is damaged (a sample not finite or beyond +-4):
 //       Ardour 7.3's exporter now and then writes garbage into an export channel, dry copies
 //       included, which no plug-in touches. The test runs such an export again; a plug-in
@@ -89,12 +93,14 @@ int measure (const char* path)
     const double burstEnd = scene.bursts ().front ().endSeconds;
     const int maxLag = samplesAt (0.25);
 
-    // The voice inside its first burst; the music before any duck can have begun.
+    // The voice inside its first burst; the music after the last duck has ended (before the
+    // first burst, a lookahead as long as the lead-in leaves none of it unducked).
     const int n = mix.getNumSamples ();
     const int voiceLag = bestLag (mix.getReadPointer (0), mix.getReadPointer (1), n, samplesAt (burstStart),
                                   samplesAt (burstStart + 0.5), maxLag);
-    const int musicLag = bestLag (mix.getReadPointer (2), mix.getReadPointer (3), n, samplesAt (0.3),
-                                  samplesAt (burstStart - 0.3), maxLag);
+    const double settled = scene.bursts ().back ().endSeconds + 1.55; // a release at 400 ms lasts 1.48 s
+    const int musicLag = bestLag (mix.getReadPointer (2), mix.getReadPointer (3), n, samplesAt (settled),
+                                  samplesAt (settled + 0.2), maxLag);
 
     // Gain of the processed music against its dry copy, in short windows.
     constexpr int window = 64;
@@ -121,6 +127,17 @@ int measure (const char* path)
     std::nth_element (middle.begin (), middle.begin () + (long) middle.size () / 2, middle.end ());
     const double depth = middle[middle.size () / 2];
 
+    // A word must be ducked to its end: the gain over its last 10 ms.
+    double endDb = -1.0e9;
+    for (const auto& burst : scene.bursts ())
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int k = samplesAt (burst.endSeconds - 0.01) / window; k < samplesAt (burst.endSeconds) / window; ++k, ++count)
+            sum += gainDb[(size_t) k];
+        endDb = std::max (endDb, sum / std::max (count, 1));
+    }
+
     double onsetMs = 1.0e9;
     for (int k = samplesAt (0.3) / window; k < samplesAt (burstEnd) / window; ++k)
         if (gainDb[(size_t) k] < -1.0)
@@ -129,8 +146,37 @@ int measure (const char* path)
             break;
         }
 
-    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f\n", voiceLag, musicLag, depth,
-                 onsetMs);
+    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f end_db=%.2f\n", voiceLag, musicLag, depth,
+                 onsetMs, endDb);
+    return 0;
+}
+
+int compare (const char* pathA, const char* pathB)
+{
+    const auto a = WavFiles::read (juce::File (pathA));
+    const auto b = WavFiles::read (juce::File (pathB));
+    if (a.getNumChannels () < 4 || b.getNumChannels () < 4 || a.getNumSamples () != b.getNumSamples ())
+    {
+        std::fprintf (stderr, "the exports differ in shape\n");
+        return 1;
+    }
+
+    const int window = samplesAt (0.01);
+    const float* x = a.getReadPointer (2);
+    const float* y = b.getReadPointer (2);
+    double largest = 0.0;
+    for (int start = 0; start + window <= a.getNumSamples (); start += window)
+    {
+        double ex = 0.0, ey = 0.0;
+        for (int i = start; i < start + window; ++i)
+        {
+            ex += (double) x[i] * x[i];
+            ey += (double) y[i] * y[i];
+        }
+        if (ex > 1.0e-12 || ey > 1.0e-12)
+            largest = std::max (largest, std::abs (10.0 * std::log10 (std::max (ex, 1.0e-20) / std::max (ey, 1.0e-20))));
+    }
+    std::printf ("music_difference_db=%.4f\n", largest);
     return 0;
 }
 } // namespace
@@ -144,8 +190,11 @@ int main (int argc, char** argv)
     }
     if (argc == 3 && juce::String (argv[1]) == "measure")
         return measure (argv[2]);
+    if (argc == 4 && juce::String (argv[1]) == "compare")
+        return compare (argv[2], argv[3]);
 
     std::fprintf (stderr, "usage: quorrin-ardour-scene scene <voice.wav> <music.wav>\n"
-                          "       quorrin-ardour-scene measure <export.wav>\n");
+                          "       quorrin-ardour-scene measure <export.wav>\n"
+                          "       quorrin-ardour-scene compare <export.wav> <export.wav>\n");
     return 2;
 }

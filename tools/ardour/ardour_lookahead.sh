@@ -3,15 +3,21 @@
 # its "None (Dummy)" backend, with the voice on a track with a Send II, the music on a track
 # with a Receiver II, and a dry copy of each on tracks of their own. For each format (LV2,
 # VST3; VST3 bundles indexed first by Ardour's own scanner) and each Receiver lookahead (OFF,
-# 100 ms, 200 ms) a session is made and saved with the tracks, the scene written into its two
-# sources, the plug-ins added, the lookahead set and the session exported and saved; then it
-# is opened again and exported. Both exports (the one made as the plug-ins were set up, and
-# the first after opening the saved session) must show:
-#   - the music ducked 15 +- 0.5 dB in the middle of the first voice burst;
+# 200 ms at Ardour's 1024-sample buffer; 1000 ms at a 64-sample buffer in LV2) a session is
+# made and saved with the tracks, the scene written into its two sources, the plug-ins added,
+# the lookahead set and the session exported and saved; then it is opened again and exported.
+# Both exports (the one made as the plug-ins were set up, and the first after opening the
+# saved session) must show:
+#   - the music ducked 15 +- 0.5 dB in the middle of the first voice burst, and within 1 dB
+#     of that depth to the end of each burst;
 #   - processed voice and music in line with their dry copies to the sample (Ardour's
 #     latency compensation matches what the plug-ins report);
 #   - with a lookahead, the duck starting that much earlier than with lookahead OFF, within
-#     two host blocks (one for each of the two exports compared, see below).
+#     one host block.
+# The sessions with a 200 ms lookahead are opened and exported once more, in another Ardour
+# run (Ardour runs the tracks on several threads, so the Receiver's and the Send's blocks of a
+# cycle come in either order): the ducked music of both exports must agree within 0.01 dB in
+# every 10 ms.
 # The figures of every export are printed, with the latency Ardour has from each plug-in and
 # whether the Send's records carry positions from Ardour's LV2 host.
 # Nothing is deactivated along the way. Ardour's configuration, caches and the plug-ins'
@@ -82,7 +88,8 @@ done
     || { echo "FAIL: Ardour's VST3 scanner indexed no bundle"; cat "$work/scan.log"; exit 1; }
 
 # One ardour7-lua run: mode session format lookahead exports export-folder, the plug-ins named
-# by $send_id and $receiver_id; with an export, its figures are left in $figures. Ardour 7.3's
+# by $send_id and $receiver_id, at the buffer size $buffer; with an export, its figures are
+# left in $figures. Ardour 7.3's
 # Lua exporter now and then corrupts its own heap, also with none of our plug-ins loaded
 # (measured under load: 8 of 12 runs of two exports each crashed, 4 of 12 of one export), so
 # every run exports at most once; and now and then it writes garbage into any of the four
@@ -110,6 +117,7 @@ ardour() {
             [ ! -d "$2.before" ] || cp -a "$2.before" "$2"
         fi
         QUORRIN_MODE=$1 QUORRIN_SESSION=$2 QUORRIN_FORMAT=$3 QUORRIN_LOOKAHEAD=$4 QUORRIN_EXPORTS=$5 QUORRIN_EXPORT=$6 \
+            QUORRIN_BUFFER=$buffer \
             QUORRIN_SEND=$send_id QUORRIN_RECEIVER=$receiver_id \
             timeout 300 ardour7-lua "$here/session.lua" > "$work/ardour.log" 2>&1 || true
         if finished; then
@@ -140,19 +148,22 @@ ardour() {
 
 results=$work/results
 : > "$results"
-# Rows: edition, format, the plug-ins' LV2 URIs or VST3 names, lookahead choices. A row's
-# label stands for its format and edition in the results.
-rows="II LV2 urn:quorrindsp:QuorrinSend_II urn:quorrindsp:QuorrinReceiver_II 0,2,3
-II VST3 SEND+QuorrinPLUS RECEIVE+QuorrinPLUS 0,2,3"
+# Rows: edition, format, the plug-ins' LV2 URIs or VST3 names, lookahead choices (0 OFF,
+# 3 200 ms, 5 1000 ms), buffer size. A row's label stands for its format, edition and buffer in
+# the results.
+rows="II LV2 urn:quorrindsp:QuorrinSend_II urn:quorrindsp:QuorrinReceiver_II 0,3 1024
+II VST3 SEND+QuorrinPLUS RECEIVE+QuorrinPLUS 0,3 1024
+II LV2 urn:quorrindsp:QuorrinSend_II urn:quorrindsp:QuorrinReceiver_II 5 64"
 if [ $first_edition = 1 ]; then
     rows="$rows
-I LV2 urn:quorrindsp:QuorrinSend urn:quorrindsp:QuorrinReceiver 0,3
-I VST3 SEND-Quorrin RECEIVE-Quorrin 0,3"
+I LV2 urn:quorrindsp:QuorrinSend urn:quorrindsp:QuorrinReceiver 0,3 1024
+I VST3 SEND-Quorrin RECEIVE-Quorrin 0,3 1024"
 fi
 # ardour7-lua must not read the rows: they come in on descriptor 3.
-while read -r edition format send_id receiver_id choices <&3; do
+while read -r edition format send_id receiver_id choices buffer <&3; do
     label=$format
     [ "$edition" = II ] || label=$format-first-edition
+    [ "$buffer" = 1024 ] || label=$label-buffer-$buffer
     for choice in ${choices//,/ }; do
         session=$work/$label-$choice
         ardour create "$session" $format $choice 0 ""
@@ -165,8 +176,18 @@ while read -r edition format send_id receiver_id choices <&3; do
         for step in "plugins set-up" "open reopened"; do
             read -r mode what <<< "$step"
             ardour $mode "$session" $format $choice 1 "$work/out-$label-$choice-$what"
+            [ "$block" = "$buffer" ] || { echo "FAIL: Ardour ran $block-sample blocks, not $buffer"; exit 1; }
             echo "$label $choice $what $block $figures" | tee -a "$results"
         done
+        # The same saved session exported by another Ardour process gives the same ducked music.
+        if [ "$edition" = II ] && [ "$choice" = 3 ]; then
+            ardour open "$session" $format $choice 1 "$work/out-$label-$choice-again"
+            difference=$("$scene" compare "$work/out-$label-$choice-reopened/1/export.wav" \
+                "$work/out-$label-$choice-again/1/export.wav")
+            echo "  $label lookahead 200 ms, the saved session exported twice: $difference"
+            awk -v d="${difference#*=}" 'BEGIN { exit !(d <= 0.01) }' \
+                || { echo "FAIL: $label: two exports of one saved session differ by ${difference#*=} dB"; exit 1; }
+        fi
     done
     # Which position Ardour's LV2 host gives the plug-ins: what the Send's records carry.
     if [ "$label" = LV2 ] && "$records" > "$work/records.log" 2> /dev/null; then
@@ -174,30 +195,31 @@ while read -r edition format send_id receiver_id choices <&3; do
     fi
 done 3<<< "$rows"
 
-# lookahead choice -> ms: 0 OFF, 2 100 ms, 3 200 ms.
+# lookahead choice -> ms: 0 OFF, 3 200 ms, 5 1000 ms.
 awk '
     function field(name,    i) { for (i = 5; i <= NF; ++i) if (index($i, name "=") == 1) return substr($i, length(name) + 2) + 0 }
     {
         format = $1; choice = $2; run = $3; block = $4
-        lag_v = field("voice_lag"); lag_m = field("music_lag"); depth = field("depth_db"); onset = field("onset_ms")
-        label = format " lookahead " (choice == 0 ? "OFF" : choice == 2 ? "100 ms" : "200 ms") ", export " run
+        ms = choice == 3 ? 200 : choice == 5 ? 1000 : 0
+        lag_v = field("voice_lag"); lag_m = field("music_lag"); depth = field("depth_db"); onset = field("onset_ms"); end_db = field("end_db")
+        label = format " lookahead " (ms == 0 ? "OFF" : ms " ms") ", export " run
         if (lag_v != 0 || lag_m != 0) { printf "FAIL: %s: voice %d, music %d samples off their dry copies\n", label, lag_v, lag_m; bad = 1 }
         if (depth > -14.5 || depth < -15.5) { printf "FAIL: %s: ducked %.2f dB, not 15 +- 0.5\n", label, -depth; bad = 1 }
-        # The Receiver may run before or after the Send within a cycle (Ardour runs tracks in
-        # parallel) and so start its duck one block earlier or later, with a lookahead as
-        # without: the later start with lookahead OFF is the reference, and a duck with a
-        # lookahead may start up to one block either side of where that order puts it.
-        if (choice == 0) { if (!(format in off) || onset > off[format]) off[format] = onset }
-        else { want[format, choice, run] = (choice == 2 ? 100 : 200); got[format, choice, run] = onset; blocks[format, choice, run] = block }
+        if (end_db - depth > 1.0) { printf "FAIL: %s: a voice burst ends with the music at %.2f dB, not within 1 dB of %.2f\n", label, end_db, depth; bad = 1 }
+        # The Receiver hears only what the Send published in earlier cycles, so its duck starts
+        # one block after the voice with lookahead OFF and the lookahead earlier with one.
+        if (ms == 0) off[format, run] = onset
+        else { want[format, run] = ms; got[format, run] = onset; blocks[format, run] = block }
     }
     END {
         for (k in got) {
+            if (!(k in off)) continue # no run with lookahead OFF at this buffer size
             split(k, part, SUBSEP)
-            earlier = off[part[1]] - got[k]
-            tolerance = 2 * blocks[k] * 1000.0 / 48000
+            earlier = off[k] - got[k]
+            tolerance = blocks[k] * 1000.0 / 48000
             if (earlier < want[k] - tolerance || earlier > want[k] + tolerance) {
                 printf "FAIL: %s lookahead %d ms, export %s: the duck starts %.1f ms earlier than with lookahead OFF, not %d +- %.1f\n",
-                    part[1], want[k], part[3], earlier, want[k], tolerance
+                    part[1], want[k], part[2], earlier, want[k], tolerance
                 bad = 1
             }
         }

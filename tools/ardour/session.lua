@@ -7,10 +7,12 @@
 --   QUORRIN_SESSION    session folder (its snapshot is named "quorrin")
 --   QUORRIN_FORMAT     "LV2" or "VST3"
 --   QUORRIN_SEND, QUORRIN_RECEIVER  the plug-ins to load: their LV2 URIs or VST3 names
---   QUORRIN_LOOKAHEAD  the Receiver's lookahead choice (0 OFF, 1 50 ms, 2 100 ms, 3 200 ms)
+--   QUORRIN_LOOKAHEAD  the Receiver's lookahead choice (0 OFF, 1 50 ms, 2 100 ms, 3 200 ms, 4 500 ms,
+--                      5 1000 ms)
 --   QUORRIN_EXPORTS    how many exports of the whole scene to run, one after the other
 --   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
 --                      dry voice, music, dry music
+--   QUORRIN_BUFFER     the dummy backend's buffer size (default 1024)
 -- Prints "block <samples>", "latency ...", "exported <n>", "saved"; ends with "done".
 
 local function say (...) print (...) io.stdout:flush () end
@@ -23,6 +25,8 @@ local lookahead = tonumber (os.getenv ("QUORRIN_LOOKAHEAD"))
 local exports = tonumber (os.getenv ("QUORRIN_EXPORTS") or "0")
 local out = os.getenv ("QUORRIN_EXPORT") or ""
 local length = 384000 -- the scene: 8 s at 48 kHz
+
+AudioEngine:set_backend ("None (Dummy)", "", ""):set_buffer_size (tonumber (os.getenv ("QUORRIN_BUFFER") or "1024"))
 
 local types = { LV2 = ARDOUR.PluginType.LV2, VST3 = ARDOUR.PluginType.VST3 }
 local kind = { type = types[format] or fail ("unknown format " .. tostring (format)),

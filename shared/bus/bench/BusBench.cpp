@@ -117,16 +117,27 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     // Four Sends and the Receiver playing along the timeline in blocks of 512: the rings hold
     // the last 256 blocks, of which the window (A = 768) takes the newest two. With argument 1
     // the timeline stands still (a host that gives one position), so every record is in the
-    // window.
+    // window. With argument 2 they play in blocks of 16 with the longest lookahead at 96 kHz,
+    // reading only earlier blocks as while the host rolls: the window holds the 6000 blocks
+    // the reader kept.
     const bool standing = state.range (0) == 1;
+    const bool longLookahead = state.range (0) == 2;
+    const int block = longLookahead ? 16 : 512;
+    const int lookahead = longLookahead ? 96000 : 0;
+    const auto window = longLookahead ? BusColumnReader::Window::beforeBlock : BusColumnReader::Window::aroundBlock;
     BusColumnReader reader;
     MailboxReadReport report;
     std::int64_t P = 1'000'000;
-    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report);
+    reader.readColumn (*b.bus, 0, P, block, lookahead, 2, window, report);
 
-    for (int i = 0; i < 256; ++i, P += standing ? 0 : 512)
+    const int prefill = longLookahead ? RingReadCache::kHistory : SharedAudioBus::kRingSize;
+    for (int i = 0; i < prefill; ++i, P += standing ? 0 : block)
+    {
         for (int g = 0; g < 4; ++g)
-            b.bus->publish (P, 512, 0.001f * (float) i, 0.5f, g);
+            b.bus->publish (P, block, 0.001f * (float) (i & 255), 0.5f, g);
+        if (longLookahead)
+            reader.readColumn (*b.bus, 0, P + block, block, lookahead, 2, window, report);
+    }
 
     auto& segment = *b.bus->getSegment ();
     float level = 0.0f;
@@ -142,7 +153,7 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
             cell.seq.store (2 * n + 1, std::memory_order_relaxed);
             std::atomic_thread_fence (std::memory_order_release);
             cell.position.store (P, std::memory_order_relaxed);
-            cell.numSamples.store (512, std::memory_order_relaxed);
+            cell.numSamples.store (block, std::memory_order_relaxed);
             cell.peak0.store (0.25f + 0.001f * (float) (n & 255), std::memory_order_relaxed);
             cell.peak1.store (0.5f, std::memory_order_relaxed);
             cell.seq.store (2 * n + 2, std::memory_order_release);
@@ -150,11 +161,11 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
 
         report = {};
         const auto start = std::chrono::steady_clock::now ();
-        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report);
+        level = reader.readColumn (*b.bus, 0, P + (longLookahead ? block : 0), block, lookahead, 2, window, report);
         const auto end = std::chrono::steady_clock::now ();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);
-        P += standing ? 0 : 512;
+        P += standing ? 0 : block;
     }
 
     if (report.hits != 4 || !(level >= 0.5f))
@@ -186,7 +197,7 @@ BENCHMARK (BM_Publish_RowOfFourRings);
 BENCHMARK (BM_Publish_BaselineCopyOf4Records);
 BENCHMARK (BM_ColumnRead_FourFullRingsAllInWindow);
 BENCHMARK (BM_ColumnRead_BaselineCopyOf4x256Records);
-BENCHMARK (BM_ColumnRead_OneNewRecordPerRing)->Arg (0)->Arg (1)->UseManualTime ();
+BENCHMARK (BM_ColumnRead_OneNewRecordPerRing)->Arg (0)->Arg (1)->Arg (2)->UseManualTime ();
 BENCHMARK (BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records)->UseManualTime ();
 
 BENCHMARK_MAIN ();

@@ -39,12 +39,12 @@ public:
         float peak0, peak1;
     };
 
-    /** [any thread] Makes the next update read the ring from scratch (the segment or baseline changed). */
-    void invalidate () noexcept { stale = true; }
-
     /** How many of a ring's newest records a reader keeps: one Send at a 16-sample block
         and 96 kHz puts about 6000 blocks into the longest lookahead's window. */
     static constexpr int kHistory = 8192;
+
+    /** [any thread] Makes the next update read the ring from scratch (the segment or baseline changed). */
+    void invalidate () noexcept { stale = true; }
 
     /** [audio thread] Brings the copies to the records [low, count) of ring (at most kHistory of
         them), reading the cells, among the newest 256 indices, of indices not covered before

@@ -101,3 +101,26 @@ TEST_F (ReceiverEditorPresetTest, OverwritingAnExistingPresetAsksAndNoKeepsIt)
     answer (true);
     EXPECT_NE (file.loadFileAsString (), original);
 }
+
+TEST_F (ReceiverEditorPresetTest, AFileWrittenByHandLoadsAsTheXmlReaderReadsIt)
+{
+    // As Notepad saves it: a byte-order mark, CR LF, a note inside the element, and values
+    // typed with words: "fast" is no number (0), "0.25 dB" reads its number, "nan" is refused.
+    const char bytes[] =
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<PARAMETERS attack=\"0.5\" release=\"fast\" amount=\"0.25 dB\" threshold=\"nan\">\r\n"
+        "  <NOTE>the podcast voice</NOTE>\r\n"
+        "</PARAMETERS>\r\n";
+    presetFolder ().getChildFile ("By hand.preset").replaceWithData (bytes, sizeof (bytes) - 1);
+    for (const auto* id : {"attack", "release", "amount", "threshold"})
+        processor ().apvts.getParameter (id)->setValueNotifyingHost (0.75f);
+    const float threshold = processor ().apvts.getParameter ("threshold")->getValue ();
+    editor->loadPresetList ();
+
+    choose ("By hand");
+    EXPECT_EQ (editor->getPresetBox ().getText (), "By hand");
+    EXPECT_NEAR (processor ().apvts.getParameter ("attack")->getValue (), 0.5f, 1e-3f);
+    EXPECT_EQ (processor ().apvts.getParameter ("release")->getValue (), 0.0f);
+    EXPECT_NEAR (processor ().apvts.getParameter ("amount")->getValue (), 0.25f, 1e-3f);
+    EXPECT_EQ (processor ().apvts.getParameter ("threshold")->getValue (), threshold) << "refused: unchanged";
+}

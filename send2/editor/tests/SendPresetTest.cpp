@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace
@@ -189,14 +190,19 @@ TEST_F (SendPresetTest, FilesOfOtherKindsChangeOnlyTheChannelStripValuesTheyHold
          {{id::compThreshold, 0.25f}}},
         {"another root element",
          "<SendPreset peakGain=\"0.75\" eqEnabled=\"1\"/>",
-         {{id::peakGain, 0.75f}, {id::eqEnabled, 1.0f}}}};
+         {{id::peakGain, 0.75f}, {id::eqEnabled, 1.0f}}},
+        {"written by hand: a byte-order mark, a note inside, words for values",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<PARAMETERS compThreshold=\"0.25 (gentle)\" peakGain=\"flat\" peakQ=\"inf\">\r\n"
+         "  <NOTE>for the interview mic</NOTE>\r\n</PARAMETERS>\r\n",
+         {{id::compThreshold, 0.25f}, {id::peakGain, 0.0f}}}};
 
     for (const auto& row : rows)
     {
         moveTheRoutingAndGate ();
         const auto before = normalisedValues ();
         const auto file = presetFolder ().getChildFile ("Other.preset");
-        ASSERT_TRUE (file.replaceWithText (row.text));
+        ASSERT_TRUE (file.replaceWithData (row.text, std::strlen (row.text)));
         fixture.editor->getPresetMenu ().loadPresetList ();
         choose ("Other");
 

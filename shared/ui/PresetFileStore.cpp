@@ -168,8 +168,19 @@ juce::StringArray PresetFileStore::listPresets () const
     juce::StringArray names;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + kExtension,
                                                             juce::File::findFiles))
-        names.add (entry.getFile ().getFileNameWithoutExtension ());
+        names.add (presetNameOf (entry.getFile ()));
     return names;
+}
+
+juce::String PresetFileStore::presetNameOf (const juce::File& file)
+{
+    const auto name = file.getFileName ();
+    // The same comparison as the folder listing's "*.preset".
+    const bool typedExtension = juce::File::areFileNamesCaseSensitive ()
+                                    ? name.endsWith (kExtension)
+                                    : name.endsWithIgnoreCase (kExtension);
+    const int length = name.length () - juce::String (kExtension).length ();
+    return typedExtension && length > 0 ? name.substring (0, length) : name;
 }
 
 juce::File PresetFileStore::fileFor (const juce::String& name) const

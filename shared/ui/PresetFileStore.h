@@ -55,6 +55,10 @@ public:
         would reach outside the folder (a path separator or a control character). */
     juce::File fileFor (const juce::String& name) const;
 
+    /** The preset name of a file: its name without a trailing ".preset", dots elsewhere kept
+        ("Mix v1.2" and "Mix v1.2.preset" both name "Mix v1.2"). A name that would be left
+        empty stays whole: ".preset" is a hidden name, not an extension. */
+    static juce::String presetNameOf (const juce::File& file);
 
     /** The named preset, or the defaults for "Default"; returns false when nothing was
         applied (missing, unreadable or refused file). */

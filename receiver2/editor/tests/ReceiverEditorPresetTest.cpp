@@ -124,3 +124,25 @@ TEST_F (ReceiverEditorPresetTest, AFileWrittenByHandLoadsAsTheXmlReaderReadsIt)
     EXPECT_NEAR (processor ().apvts.getParameter ("amount")->getValue (), 0.25f, 1e-3f);
     EXPECT_EQ (processor ().apvts.getParameter ("threshold")->getValue (), threshold) << "refused: unchanged";
 }
+
+TEST_F (ReceiverEditorPresetTest, ANameWithDotsIsSavedListedAndLoadedWhole)
+{
+    setReal (processor (), "amount", 20.0f);
+    editor->getPresetMenu ().saveChosenFile (juce::File ("/somewhere/else/Mix v1.2"));
+    setReal (processor (), "amount", 30.0f);
+    editor->getPresetMenu ().saveChosenFile (juce::File ("/somewhere/else/a..b.preset"));
+
+    EXPECT_TRUE (presetFolder ().getChildFile ("Mix v1.2.preset").existsAsFile ());
+    EXPECT_TRUE (presetFolder ().getChildFile ("a..b.preset").existsAsFile ());
+    EXPECT_FALSE (presetFolder ().getChildFile ("Mix v1.preset").exists ());
+    juce::StringArray items;
+    for (int i = 0; i < editor->getPresetBox ().getNumItems (); ++i)
+        items.add (editor->getPresetBox ().getItemText (i));
+    items.sort (false);
+    EXPECT_EQ (items.joinIntoString ("|"), "Default|Mix v1.2|Save Preset...|a..b");
+
+    choose ("Mix v1.2");
+    EXPECT_NEAR (getReal (processor (), "amount"), 20.0f, 1e-3f);
+    choose ("a..b");
+    EXPECT_NEAR (getReal (processor (), "amount"), 30.0f, 1e-3f);
+}

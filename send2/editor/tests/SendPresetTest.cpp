@@ -252,3 +252,22 @@ TEST_F (SendPresetTest, BadFilesLeaveEveryParameterFiniteAndInRange)
     EXPECT_EQ (fixture.plain (id::compThreshold), 0.0f);
     EXPECT_EQ (fixture.plain (id::compMakeup), 18.0f);
 }
+
+TEST_F (SendPresetTest, ANameWithDotsIsSavedListedAndLoadedWhole)
+{
+    fixture.setPlain (id::compThreshold, 20.0f);
+    fixture.editor->getPresetMenu ().saveChosenFile (juce::File ("/elsewhere/Voice v1.2"));
+    fixture.setPlain (id::compThreshold, 80.0f);
+    fixture.editor->getPresetMenu ().saveChosenFile (juce::File ("/elsewhere/Voice v1.2.5.preset"));
+
+    EXPECT_TRUE (presetFolder ().getChildFile ("Voice v1.2.preset").existsAsFile ());
+    EXPECT_TRUE (presetFolder ().getChildFile ("Voice v1.2.5.preset").existsAsFile ());
+    auto listed = items ();
+    listed.sort (false);
+    EXPECT_EQ (listed.joinIntoString ("|"), "Default|Save Preset...|Voice v1.2|Voice v1.2.5");
+
+    choose ("Voice v1.2");
+    EXPECT_NEAR (fixture.plain (id::compThreshold), 20.0f, 1e-3f);
+    choose ("Voice v1.2.5");
+    EXPECT_NEAR (fixture.plain (id::compThreshold), 80.0f, 1e-3f);
+}

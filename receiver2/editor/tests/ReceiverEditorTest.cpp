@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "UsagePing.h"
+#include "UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +170,40 @@ TEST_F (ReceiverEditorTest, OpeningDecodesNoWholeStrip)
     EXPECT_LE (RecordedArtwork::count ("vu_"), 1);
     EXPECT_LE (RecordedArtwork::count ("GATE_0"), 1);
     EXPECT_GE (RecordedArtwork::count ("vu_"), 1) << "the meter was drawn";
+}
+
+TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRead)
+{
+    struct Row
+    {
+        const char* control;
+        int index;
+        const char* typed;
+        const char* parameter;
+        float expected; // the parameter's value afterwards
+        float before;
+    };
+    const Row rows[] = {
+        // The receiver box takes the bare number as well as the choice's text.
+        {"ReceiveKnob", 0, "3", "receiver", 2.0f, 0.0f},
+        {"ReceiveKnob", 0, " 4 ", "receiver", 3.0f, 0.0f},
+        {"ReceiveKnob", 0, "Recv  2", "receiver", 1.0f, 3.0f},
+        {"ReceiveKnob", 0, "1", "receiver", 0.0f, 3.0f},
+        {"ReceiveKnob", 0, "5", "receiver", 1.0f, 1.0f}, // no such receiver: unchanged
+        {"ReceiveKnob", 0, "two", "receiver", 2.0f, 2.0f},
+        // The carve frequency reads a kilo in either case, with or without a unit.
+        {"CarveKnob", 0, "3K", "carve_freq", 3000.0f, 2000.0f},
+        {"CarveKnob", 0, "1k", "carve_freq", 1000.0f, 2000.0f},
+        {"CarveKnob", 0, "2.5 kHz", "carve_freq", 2500.0f, 2000.0f},
+        {"CarveKnob", 0, "440 Hz", "carve_freq", 440.0f, 2000.0f},
+    };
+    for (const auto& row : rows)
+    {
+        setReal (processor (), row.parameter, row.before);
+        auto* slider = dynamic_cast<juce::Slider*> (ed ().findControl (row.control, row.index));
+        ASSERT_NE (slider, nullptr) << row.control;
+        ASSERT_TRUE (ui_test::typeInto (*slider, row.typed)) << row.typed;
+        EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), row.parameter), row.expected)
+            << row.control << " \"" << row.typed << "\"";
+    }
 }

@@ -1,8 +1,12 @@
+#include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "UsagePing.h"
 #include "UserInput.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using editor_test::EditorFixture;
 using editor_test::RecordedArtwork;
@@ -206,4 +210,52 @@ TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRe
         EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), row.parameter), row.expected)
             << row.control << " \"" << row.typed << "\"";
     }
+}
+
+TEST_F (ReceiverEditorTest, TypingAThresholdShowsTheWholeTextAndTheSliderComesBackAfter)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (ed ().findControl ("Threshold"));
+    ASSERT_NE (slider, nullptr);
+    const juce::Rectangle<int> resting (69, 329, 36, 216);
+    const auto atRest = editor_test::render (ed ());
+
+    auto* typing = ui_test::openTextBox (*slider);
+    ASSERT_NE (typing, nullptr);
+    typing->selectAll ();
+    typing->insertTextAtCaret ("-42.5 dB");
+
+    // The whole 52-pixel box shows, centred under the strip, caret included.
+    EXPECT_EQ (ui_test::shownArea (*typing, ed ()), juce::Rectangle<int> (61, 529, 52, 16));
+    const auto caret = ed ().getLocalArea (typing, typing->getCaretRectangle ());
+    EXPECT_TRUE (ui_test::shownArea (*typing, ed ()).contains (caret.getPosition ())) << caret.toString ();
+    auto picture = editor_test::render (ed ());
+    // The strip stays where it was: above the box the picture is the one at rest, but for a
+    // shade at the strip's edge, no longer cut by the slider's bounds.
+    int largestDifference = 0;
+    for (int y = 329; y < 529; ++y)
+        for (int x = 55; x < 119; ++x)
+        {
+            const auto a = picture.getPixelAt (x, y);
+            const auto b = atRest.getPixelAt (x, y);
+            largestDifference =
+                std::max ({largestDifference, std::abs (a.getRed () - b.getRed ()),
+                           std::abs (a.getGreen () - b.getGreen ()), std::abs (a.getBlue () - b.getBlue ())});
+        }
+    EXPECT_LE (largestDifference, 3);
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture.getClippedImage ({0, 300, 200, 300}),
+        juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver2-threshold-typing.png")));
+
+    // Return sets the value; the slider and the picture are back as they were at rest.
+    ASSERT_TRUE (ui_test::pressReturn (*slider));
+    EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), "threshold"), -42.0f) << "snapped to 1 dB";
+    EXPECT_EQ (slider->getBounds (), resting);
+    setReal (processor (), "threshold", -35.0f);
+    EXPECT_EQ (ui_test::changedShare (editor_test::render (ed ()), atRest, ed ().getLocalBounds ()), 0.0);
+
+    // Leaving without return (the box loses its editor) also brings the slider back.
+    ui_test::openTextBox (*slider);
+    EXPECT_NE (slider->getBounds (), resting);
+    slider->hideTextBox (true);
+    EXPECT_EQ (slider->getBounds (), resting);
 }

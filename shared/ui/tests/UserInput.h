@@ -47,4 +47,15 @@ inline bool typeInto (juce::Slider& slider, const juce::String& text)
     editor->insertTextAtCaret (text);
     return pressReturn (slider);
 }
+
+/** The part of a component that shows: its bounds cut by every parent's, in the coordinates
+    of `top` (one of its parents). */
+inline juce::Rectangle<int> shownArea (const juce::Component& component, const juce::Component& top)
+{
+    auto area = component.getLocalBounds ();
+    for (const auto* c = &component; c != &top && c->getParentComponent () != nullptr;
+         c = c->getParentComponent ())
+        area = (area + c->getPosition ()).getIntersection (c->getParentComponent ()->getLocalBounds ());
+    return area;
+}
 } // namespace ui_test

@@ -1,4 +1,6 @@
+#include "EditorPicture.h"
 #include "EditorTestSupport.h"
+#include "UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,35 @@ TEST_F (ReceiverEditorPresetTest, ANameWithDotsIsSavedListedAndLoadedWhole)
     EXPECT_NEAR (getReal (processor (), "amount"), 20.0f, 1e-3f);
     choose ("a..b");
     EXPECT_NEAR (getReal (processor (), "amount"), 30.0f, 1e-3f);
+}
+
+TEST_F (ReceiverEditorPresetTest, ALongPresetNameIsShortenedInTheMenuInsteadOfWideningIt)
+{
+    const auto longName = juce::String::repeatedString ("Podcast voice ", 17) + "ab"; // 240 characters
+    // Written in place: the name leaves no room for a temporary file's longer one.
+    ASSERT_TRUE (
+        presetFolder ().getChildFile (longName + ".preset").appendText ("<PARAMETERS amount=\"0.5\"/>"));
+    editor->loadPresetList ();
+    auto& box = editor->getPresetBox ();
+    ASSERT_EQ (box.getItemText (1), longName) << "the item keeps the whole name";
+
+    ui_test::MenuInside open (box, *editor);
+    auto* menu = open.window ();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_GE (menu->getWidth (), box.getWidth ());
+    EXPECT_LE (menu->getWidth (), FlatFilmStripLook::kMaxMenuItemWidth + 16)
+        << "as wide as the screen before";
+    EXPECT_LE (menu->getRight (), editor->getWidth ()) << "the menu fits beside the box";
+
+    const auto picture = editor_test::render (*editor);
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture.getClippedImage (
+            menu->getBounds ().expanded (10).getIntersection (editor->getLocalBounds ())),
+        juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver2-long-preset-menu.png")));
+    EXPECT_TRUE (open.close ());
+
+    // Chosen, it loads the file of the whole name.
+    setReal (processor (), "amount", 0.0f);
+    choose (longName);
+    EXPECT_NEAR (processor ().apvts.getParameter ("amount")->getValue (), 0.5f, 1e-3f);
 }

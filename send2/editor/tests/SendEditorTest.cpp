@@ -317,3 +317,20 @@ TEST_F (SendEditorTest, TypedValuesReachTheirParametersInTheFormsTheReceiverRead
         EXPECT_NEAR (fixture.plain (row.id), row.expected, 1e-3f) << row.id << " \"" << row.typed << "\"";
     }
 }
+
+TEST_F (SendEditorTest, ALongPresetNameIsShortenedInTheMenuInsteadOfWideningIt)
+{
+    auto& editor = *fixture.editor;
+    const auto longName = juce::String::repeatedString ("x", 240);
+    ASSERT_TRUE (fixture.documents.documents.getChildFile ("QuorrinSend/Presets/" + longName + ".preset")
+                     .appendText ("<PARAMETERS compThreshold=\"0.5\"/>"));
+    editor.getPresetMenu ().loadPresetList ();
+
+    ui_test::MenuInside open (editor.getPresetBox (), editor);
+    auto* menu = open.window ();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_GE (menu->getWidth (), editor.getPresetBox ().getWidth ());
+    EXPECT_LE (menu->getWidth (), FlatFilmStripLook::kMaxMenuItemWidth + 16)
+        << "as wide as the screen before";
+    EXPECT_TRUE (open.close ());
+}

@@ -58,4 +58,62 @@ inline juce::Rectangle<int> shownArea (const juce::Component& component, const j
         area = (area + c->getPosition ()).getIntersection (c->getParentComponent ()->getLocalBounds ());
     return area;
 }
+
+/** The box's menu, opened as the box opens it (its items, its look's options) but as a child
+    of `parent`, since a window of its own needs a display; closed when this goes. A headless
+    run knows no screen, and a menu measures the screen it opens on: meanwhile the desktop
+    gets one. */
+class MenuInside
+{
+public:
+    MenuInside (juce::ComboBox& box, juce::Component& parent)
+    {
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance ().getDisplays ());
+        if (displays.displays.isEmpty ())
+        {
+            juce::Displays::Display screen;
+            screen.isMain = true;
+            screen.totalArea = screen.userArea = {0, 0, 1920, 1080};
+            screen.scale = 1.0;
+            screen.dpi = 96.0;
+            displays.displays.add (screen);
+            addedScreen = true;
+        }
+
+        juce::Label* text = nullptr;
+        for (auto* child : box.getChildren ())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                text = label;
+        if (text == nullptr)
+            return;
+        auto menu = *box.getRootMenu ();
+        menu.setLookAndFeel (&box.getLookAndFeel ());
+        const int before = parent.getNumChildComponents ();
+        menu.showMenuAsync (
+            box.getLookAndFeel ().getOptionsForComboBoxPopupMenu (box, *text).withParentComponent (&parent));
+        if (parent.getNumChildComponents () > before)
+            menuWindow = parent.getChildComponent (before);
+    }
+
+    ~MenuInside ()
+    {
+        close ();
+        if (addedScreen)
+            const_cast<juce::Displays&> (juce::Desktop::getInstance ().getDisplays ()).displays.clear ();
+    }
+
+    /** The menu's window while it is open. */
+    juce::Component* window () const { return menuWindow.getComponent (); }
+
+    /** Closes the menu; false when its window did not go. */
+    bool close ()
+    {
+        juce::PopupMenu::dismissAllActiveMenus ();
+        return pumpUntil ([this] { return menuWindow == nullptr; });
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> menuWindow;
+    bool addedScreen = false;
+};
 } // namespace ui_test

@@ -1,5 +1,7 @@
 #include "CarveFrequencyRange.h"
 
+#include "TypedValueText.h"
+
 #include <cmath>
 
 namespace
@@ -70,8 +72,5 @@ juce::String CarveFrequencyRange::valueToText (float hertz, int)
 
 float CarveFrequencyRange::textToValue (const juce::String& text)
 {
-    const auto lower = text.trim().toLowerCase();
-    const bool kilo = lower.containsChar ('k');
-    const float number = lower.retainCharacters ("0123456789.").getFloatValue();
-    return kilo ? number * 1000.0f : number;
+    return TypedValueText::hertz (text);
 }

@@ -1,6 +1,7 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
 #include "ReceiverParameterIDs.h"
+#include "SliderTextEntry.h"
 #include "UsagePing.h"
 
 #include <cmath>
@@ -115,6 +116,7 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     carveFreqAttachment = std::make_unique<SliderAttachment> (state, ids::carveFreq, carveFreqKnob);
     carveDepthAttachment = std::make_unique<SliderAttachment> (state, ids::carveDepth, carveDepthKnob);
     carveWidthAttachment = std::make_unique<SliderAttachment> (state, ids::carveWidth, carveWidthKnob);
+    SliderTextEntry::acceptChoiceNumbers (receiverKnob, state.getParameter (ids::receiver));
     syncAttachment = std::make_unique<ButtonAttachment> (state, ids::syncEnabled, syncButton);
     bypassAttachment = std::make_unique<ButtonAttachment> (state, ids::bypass, bypassButton);
     carveAttachment = std::make_unique<ButtonAttachment> (state, ids::eqCarve, carveButton);

@@ -8,6 +8,7 @@
 #include "ReceiverEditorIndicators.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "SidechainMeter.h"
+#include "TextBoxTypingRoom.h"
 #include "VUMeter.h"
 
 #include <array>
@@ -92,6 +93,8 @@ private:
 
     juce::Slider amountKnob, attackKnob, releaseKnob, receiverKnob, carveFreqKnob, carveDepthKnob,
         carveWidthKnob, thresholdSlider;
+    // The threshold's 52-pixel text box hangs over its 36-pixel slider: room while typing.
+    TextBoxTypingRoom thresholdTypingRoom{thresholdSlider};
     juce::ToggleButton syncButton, bypassButton, carveButton, meterSwitch;
     juce::Label versionLabel;
     ClickableLabel manualLink, updateLink;

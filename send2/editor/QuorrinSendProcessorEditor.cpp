@@ -2,6 +2,7 @@
 
 #include "QuorrinSendAudioProcessor.h"
 #include "SendParameters.h"
+#include "SliderTextEntry.h"
 
 #include <exception>
 
@@ -118,6 +119,9 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
         {SendParameters::gate, &gateSlider}};
     for (auto& [id, slider] : sliders)
         sliderAttachments.push_back (std::make_unique<SliderAttachment> (state, id, *slider));
+    SliderTextEntry::acceptChoiceNumbers (busSlider, state.getParameter (SendParameters::bus));
+    for (auto* frequency : {&lowShelfFreqSlider, &peakFreqSlider, &highShelfFreqSlider})
+        SliderTextEntry::readHertz (*frequency);
 
     const std::pair<const char*, juce::ToggleButton*> buttons[] = {
         {SendParameters::compEnabled, &compButton},      {SendParameters::eqEnabled, &eqButton},

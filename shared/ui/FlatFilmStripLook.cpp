@@ -63,6 +63,15 @@ void FlatFilmStripLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
                       juce::jmax (0, area.getHeight ()), juce::Justification::centredLeft, 1, 1.0f);
 }
 
+void FlatFilmStripLook::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                   int standardMenuItemHeight, int& idealWidth,
+                                                   int& idealHeight)
+{
+    LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
+                                               idealHeight);
+    idealWidth = juce::jmin (idealWidth, kMaxMenuItemWidth);
+}
+
 void FlatFilmStripLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                       juce::ComboBox&)
 {

@@ -22,6 +22,9 @@ public:
     static constexpr juce::uint32 kHighlightedItem = 0xff2a2a2a;
     static constexpr juce::uint32 kSeparator = 0xff3a3a3a;
     static constexpr int kKnobFrames = 129;
+    /** The widest a popup menu item asks to be: longer texts (a preset's long name) are
+        shortened with an ellipsis instead of widening the menu. */
+    static constexpr int kMaxMenuItemWidth = 320;
     static constexpr float kGateMinDb = -60.0f;
 
     explicit FlatFilmStripLook (EmbeddedResources resources);
@@ -39,6 +42,9 @@ public:
                             bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                             const juce::String& text, const juce::String& shortcutKeyText,
                             const juce::Drawable* icon, const juce::Colour* textColour) override;
+    /** The base look's size, no wider than kMaxMenuItemWidth. */
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
     /** The flat box with its arrow zone; the button arguments play no part. */
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;

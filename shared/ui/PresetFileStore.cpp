@@ -8,9 +8,6 @@
 
 namespace
 {
-// A preset is one element without children.
-constexpr int kMaxElementDepth = 1;
-
 /** Reads a regular file of at most maxBytes; anything else (a folder, a pipe, a device, a
     larger file) yields nothing, without blocking. */
 bool readSmallRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
@@ -52,8 +49,9 @@ bool skipPast (const char*& p, const char* end, const char* terminator)
 }
 
 /** True when the markup nests elements no deeper than maxDepth. Checked before parsing, as
-    the parser descends recursively. Declarations, processing instructions and comments are
-    skipped; anything else that starts with "<!" is not in a preset and is refused. */
+    the parser descends recursively. Declarations, processing instructions, comments and
+    character data are skipped; anything else that starts with "<!" (a document type, whose
+    entities the parser would expand recursively) is refused. */
 bool nestingWithin (const juce::String& text, int maxDepth)
 {
     const char* p = text.toRawUTF8 ();
@@ -76,6 +74,12 @@ bool nestingWithin (const juce::String& text, int maxDepth)
         if (std::strncmp (p, "<!--", 4) == 0)
         {
             if (!skipPast (p, end, "-->"))
+                return false;
+            continue;
+        }
+        if (std::strncmp (p, "<![CDATA[", 9) == 0)
+        {
+            if (!skipPast (p, end, "]]>"))
                 return false;
             continue;
         }
@@ -116,19 +120,36 @@ bool nestingWithin (const juce::String& text, int maxDepth)
     return true;
 }
 
-/** The attribute's text as a finite number; false for anything else. */
+/** The file's text as an XML reader decodes it: UTF-16 after its byte-order mark, else
+    UTF-8 with or without one. False for bytes that are not valid UTF-8, so that nothing
+    else becomes a string. */
+bool decodeText (const juce::MemoryBlock& data, juce::String& text)
+{
+    const auto* bytes = static_cast<const char*> (data.getData ());
+    int size = static_cast<int> (data.getSize ());
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) ||
+                      juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    {
+        text = juce::String::createStringFromData (bytes, size);
+        return true;
+    }
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    if (!juce::CharPointer_UTF8::isValidString (bytes, size))
+        return false;
+    text = juce::String::fromUTF8 (bytes, size);
+    return true;
+}
+
+/** The attribute's text read as a number: its leading number ("0.5abc" reads 0.5), 0 when
+    it has none. False for a number that is not finite, which never reaches a parameter. */
 bool readNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim ();
-    if (trimmed.isEmpty ())
-        return false;
-
-    auto p = trimmed.getCharPointer ();
-    const auto start = p;
-    value = juce::CharacterFunctions::readDoubleValue (p);
-    if (p == start || !p.isEmpty () || !std::isfinite (value))
-        return false;
-    return true;
+    value = text.getDoubleValue ();
+    return std::isfinite (value);
 }
 } // namespace
 
@@ -147,8 +168,19 @@ juce::StringArray PresetFileStore::listPresets () const
     juce::StringArray names;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + kExtension,
                                                             juce::File::findFiles))
-        names.add (entry.getFile ().getFileNameWithoutExtension ());
+        names.add (presetNameOf (entry.getFile ()));
     return names;
+}
+
+juce::String PresetFileStore::presetNameOf (const juce::File& file)
+{
+    const auto name = file.getFileName ();
+    // The same comparison as the folder listing's "*.preset".
+    const bool typedExtension = juce::File::areFileNamesCaseSensitive ()
+                                    ? name.endsWith (kExtension)
+                                    : name.endsWithIgnoreCase (kExtension);
+    const int length = name.length () - juce::String (kExtension).length ();
+    return typedExtension && length > 0 ? name.substring (0, length) : name;
 }
 
 juce::File PresetFileStore::fileFor (const juce::String& name) const
@@ -186,13 +218,8 @@ void PresetFileStore::applyDefaults ()
 bool PresetFileStore::loadFile (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (!readSmallRegularFile (file, kMaxFileBytes, data))
-        return false;
-    // Presets are UTF-8 text; anything else is refused before it becomes a string.
-    const auto* bytes = static_cast<const char*> (data.getData ());
-    if (!juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (data.getSize ())))
-        return false;
-    return applyText (juce::String::fromUTF8 (bytes, static_cast<int> (data.getSize ())));
+    juce::String text;
+    return readSmallRegularFile (file, kMaxFileBytes, data) && decodeText (data, text) && applyText (text);
 }
 
 bool PresetFileStore::applyText (const juce::String& text)

@@ -8,11 +8,16 @@
     folder, one empty element whose attributes hold normalised parameter values.
 
     The folder, the parameter IDs and the root element's tag are given by the edition, so
-    every editor with presets uses this one store. Preset files are outside input: a file
-    larger than kMaxFileBytes, not a regular file, not XML, or nested deeper than a preset
-    is ignored; an attribute that is not a finite number leaves its parameter alone, and
-    every other value is clamped to 0..1. Saving replaces the file in one step (a temporary
-    file moved over it), and a name can only ever name one file directly in the folder.
+    every editor with presets uses this one store. Files are read as an XML reader reads
+    them: UTF-8 with or without a byte-order mark, or UTF-16 with one; any root tag; children
+    of the root are allowed and ignored. An attribute reads as its leading number, 0 when it
+    has none, clamped to 0..1.
+
+    Preset files are outside input: a file larger than kMaxFileBytes, not a regular file,
+    not XML, with a document type, or nested deeper than kMaxElementDepth is ignored, and an
+    attribute whose number is not finite leaves its parameter alone. Saving replaces the file
+    in one step (a temporary file moved over it), and a name can only ever name one file
+    directly in the folder.
 
     [message thread] only: it sets parameters with setValueNotifyingHost.
 */
@@ -30,6 +35,9 @@ public:
     static constexpr const char* kDefaultName = "Default";
     /** A preset is a few hundred bytes; anything far larger is not one. */
     static constexpr juce::int64 kMaxFileBytes = 64 * 1024;
+    /** Elements nested deeper than this are refused before parsing (the parser descends
+        recursively); a preset is one element, maybe with a note or two inside. */
+    static constexpr int kMaxElementDepth = 32;
 
     PresetFileStore (
         juce::AudioProcessorValueTreeState& state, Layout layout,
@@ -46,6 +54,11 @@ public:
     /** The folder's child name + ".preset", or a default File when the name is empty or
         would reach outside the folder (a path separator or a control character). */
     juce::File fileFor (const juce::String& name) const;
+
+    /** The preset name of a file: its name without a trailing ".preset", dots elsewhere kept
+        ("Mix v1.2" and "Mix v1.2.preset" both name "Mix v1.2"). A name that would be left
+        empty stays whole: ".preset" is a hidden name, not an extension. */
+    static juce::String presetNameOf (const juce::File& file);
 
     /** The named preset, or the defaults for "Default"; returns false when nothing was
         applied (missing, unreadable or refused file). */

@@ -71,7 +71,8 @@ void PresetMenu::launchSavePresetDialog ()
 
 void PresetMenu::saveChosenFile (const juce::File& chosen)
 {
-    const auto name = chosen.getFileNameWithoutExtension ();
+    // Dots are part of the name ("Mix v1.2"); only an extension the user typed is dropped.
+    const auto name = PresetFileStore::presetNameOf (chosen);
     const auto target = store.fileFor (name);
 
     if (target != juce::File () && target.exists ())

@@ -3,18 +3,20 @@
 # private JACK server (dummy driver) under Xvfb. The editor's window must have the size given
 # (800 x 600 unless said otherwise); a
 # click at (x, y) in it must reach the plug-in as a change of one parameter, which JUCE's LV2
-# wrapper reports to the host as a patch:Set message (jalv -d prints those). The screenshot
-# of the display after the click is kept at the path given.
+# wrapper reports to the host as a patch:Set message (jalv -d prints those). With a text to
+# type, the click opens a value box and the text typed into it, then Return, must make that
+# change. The screenshot of the display after the change is kept at the path given.
 #
 # usage: jalv_editor_click.sh <.lv2 bundle> <display number> <x> <y> <parameter symbol>
-#                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png> [<width>x<height>]
+#                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png>
+#                             [<width>x<height> [<text to type after the click>]]
 # exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick's import is missing.
 #
 # The plug-in opens the product's shared-memory objects: run it through
 # tools/e2e/in_private_shm.sh, or hold the lock that the end-to-end tests share.
 set -euo pipefail
 
-[ $# -eq 7 ] || [ $# -eq 8 ] || { sed -n '2,14p' "$0"; exit 2; }
+[ $# -ge 7 ] && [ $# -le 9 ] || { sed -n '2,16p' "$0"; exit 2; }
 bundle=$(realpath "$1")
 display=$2
 click_x=$3
@@ -23,6 +25,7 @@ parameter=$5
 expected=$6
 screenshot=$(realpath -m "$7")
 size=${8:-800x600}
+typed=${9:-}
 want_width=${size%x*}
 want_height=${size#*x}
 
@@ -111,6 +114,14 @@ reported() { grep -A1 -F "patch:property $property" "$work/jalv.log" | grep -c -
 [ "$(reported)" -eq 0 ] || { echo "FAIL: $parameter was $expected before the click"; exit 1; }
 
 xdotool mousemove --window "$window" "$click_x" "$click_y" click 1
+action="the click at ($click_x, $click_y)"
+if [ -n "$typed" ]; then
+    # The box opens its text editor on the click; keys go to the window under the pointer.
+    sleep 0.5
+    xdotool type --delay 50 "$typed"
+    xdotool key Return
+    action="typing \"$typed\" at ($click_x, $click_y)"
+fi
 changed=false
 for _ in $(seq 1 100); do
     if [ "$(reported)" -gt 0 ]; then
@@ -123,5 +134,5 @@ done
 mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot"
 kill -0 "${pids[-1]}" || { echo "FAIL: jalv.gtk3 died"; exit 1; }
-$changed || { echo "FAIL: the click at ($click_x, $click_y) did not set $parameter to $expected"; exit 1; }
-echo "the click at ($click_x, $click_y) set $parameter to $expected; screenshot: $screenshot"
+$changed || { echo "FAIL: $action did not set $parameter to $expected"; exit 1; }
+echo "$action set $parameter to $expected; screenshot: $screenshot"

@@ -3,6 +3,7 @@
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
+#include "UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,31 @@ TEST (FirstEditionEditor, PresetsHoldFiveValuesAndAReceiverIIPresetChangesOnlyTh
     EXPECT_EQ (receiver2_test::getReal (f.processor, "lookahead"), 0.0f);
     EXPECT_EQ (receiver2_test::getReal (f.processor, "bypass"), 1.0f);
     EXPECT_EQ (receiver2_test::getReal (f.processor, "receiver"), 3.0f);
+    presetFolder ().deleteRecursively ();
+}
+
+TEST (FirstEditionEditor, PresetNamesKeepTheirDotsAndALongOneIsShortenedInTheMenu)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    e.getPresetMenu ().saveChosenFile (juce::File ("/elsewhere/Mix v1.2"));
+    EXPECT_TRUE (presetFolder ().getChildFile ("Mix v1.2.preset").existsAsFile ());
+
+    const auto longName = juce::String::repeatedString ("Music bed ", 24); // 240 characters
+    ASSERT_TRUE (presetFolder ().getChildFile (longName + ".preset").appendText ("<PARAMETERS/>"));
+    e.loadPresetList ();
+    juce::StringArray items;
+    for (int i = 0; i < e.getPresetBox ().getNumItems (); ++i)
+        items.add (e.getPresetBox ().getItemText (i));
+    items.sort (false);
+    EXPECT_EQ (items.joinIntoString ("|"), "Default|Mix v1.2|" + longName);
+
+    {
+        ui_test::MenuInside open (e.getPresetBox (), e);
+        ASSERT_NE (open.window (), nullptr);
+        EXPECT_GE (open.window ()->getWidth (), e.getPresetBox ().getWidth ());
+        EXPECT_LE (open.window ()->getWidth (), CustomLookAndFeel::kMaxMenuItemWidth + 16);
+    }
     presetFolder ().deleteRecursively ();
 }
 

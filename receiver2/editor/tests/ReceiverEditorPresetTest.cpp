@@ -1,4 +1,6 @@
+#include "EditorPicture.h"
 #include "EditorTestSupport.h"
+#include "UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,80 @@ TEST_F (ReceiverEditorPresetTest, OverwritingAnExistingPresetAsksAndNoKeepsIt)
     editor->getPresetMenu ().saveChosenFile (file);
     answer (true);
     EXPECT_NE (file.loadFileAsString (), original);
+}
+
+TEST_F (ReceiverEditorPresetTest, AFileWrittenByHandLoadsAsTheXmlReaderReadsIt)
+{
+    // As Notepad saves it: a byte-order mark, CR LF, a note inside the element, and values
+    // typed with words: "fast" is no number (0), "0.25 dB" reads its number, "nan" is refused.
+    const char bytes[] =
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<PARAMETERS attack=\"0.5\" release=\"fast\" amount=\"0.25 dB\" threshold=\"nan\">\r\n"
+        "  <NOTE>the podcast voice</NOTE>\r\n"
+        "</PARAMETERS>\r\n";
+    presetFolder ().getChildFile ("By hand.preset").replaceWithData (bytes, sizeof (bytes) - 1);
+    for (const auto* id : {"attack", "release", "amount", "threshold"})
+        processor ().apvts.getParameter (id)->setValueNotifyingHost (0.75f);
+    const float threshold = processor ().apvts.getParameter ("threshold")->getValue ();
+    editor->loadPresetList ();
+
+    choose ("By hand");
+    EXPECT_EQ (editor->getPresetBox ().getText (), "By hand");
+    EXPECT_NEAR (processor ().apvts.getParameter ("attack")->getValue (), 0.5f, 1e-3f);
+    EXPECT_EQ (processor ().apvts.getParameter ("release")->getValue (), 0.0f);
+    EXPECT_NEAR (processor ().apvts.getParameter ("amount")->getValue (), 0.25f, 1e-3f);
+    EXPECT_EQ (processor ().apvts.getParameter ("threshold")->getValue (), threshold) << "refused: unchanged";
+}
+
+TEST_F (ReceiverEditorPresetTest, ANameWithDotsIsSavedListedAndLoadedWhole)
+{
+    setReal (processor (), "amount", 20.0f);
+    editor->getPresetMenu ().saveChosenFile (juce::File ("/somewhere/else/Mix v1.2"));
+    setReal (processor (), "amount", 30.0f);
+    editor->getPresetMenu ().saveChosenFile (juce::File ("/somewhere/else/a..b.preset"));
+
+    EXPECT_TRUE (presetFolder ().getChildFile ("Mix v1.2.preset").existsAsFile ());
+    EXPECT_TRUE (presetFolder ().getChildFile ("a..b.preset").existsAsFile ());
+    EXPECT_FALSE (presetFolder ().getChildFile ("Mix v1.preset").exists ());
+    juce::StringArray items;
+    for (int i = 0; i < editor->getPresetBox ().getNumItems (); ++i)
+        items.add (editor->getPresetBox ().getItemText (i));
+    items.sort (false);
+    EXPECT_EQ (items.joinIntoString ("|"), "Default|Mix v1.2|Save Preset...|a..b");
+
+    choose ("Mix v1.2");
+    EXPECT_NEAR (getReal (processor (), "amount"), 20.0f, 1e-3f);
+    choose ("a..b");
+    EXPECT_NEAR (getReal (processor (), "amount"), 30.0f, 1e-3f);
+}
+
+TEST_F (ReceiverEditorPresetTest, ALongPresetNameIsShortenedInTheMenuInsteadOfWideningIt)
+{
+    const auto longName = juce::String::repeatedString ("Podcast voice ", 17) + "ab"; // 240 characters
+    // Written in place: the name leaves no room for a temporary file's longer one.
+    ASSERT_TRUE (
+        presetFolder ().getChildFile (longName + ".preset").appendText ("<PARAMETERS amount=\"0.5\"/>"));
+    editor->loadPresetList ();
+    auto& box = editor->getPresetBox ();
+    ASSERT_EQ (box.getItemText (1), longName) << "the item keeps the whole name";
+
+    ui_test::MenuInside open (box, *editor);
+    auto* menu = open.window ();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_GE (menu->getWidth (), box.getWidth ());
+    EXPECT_LE (menu->getWidth (), FlatFilmStripLook::kMaxMenuItemWidth + 16)
+        << "as wide as the screen before";
+    EXPECT_LE (menu->getRight (), editor->getWidth ()) << "the menu fits beside the box";
+
+    const auto picture = editor_test::render (*editor);
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture.getClippedImage (
+            menu->getBounds ().expanded (10).getIntersection (editor->getLocalBounds ())),
+        juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver2-long-preset-menu.png")));
+    EXPECT_TRUE (open.close ());
+
+    // Chosen, it loads the file of the whole name.
+    setReal (processor (), "amount", 0.0f);
+    choose (longName);
+    EXPECT_NEAR (processor ().apvts.getParameter ("amount")->getValue (), 0.5f, 1e-3f);
 }

@@ -1,7 +1,12 @@
+#include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "UsagePing.h"
+#include "UserInput.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using editor_test::EditorFixture;
 using editor_test::RecordedArtwork;
@@ -169,4 +174,88 @@ TEST_F (ReceiverEditorTest, OpeningDecodesNoWholeStrip)
     EXPECT_LE (RecordedArtwork::count ("vu_"), 1);
     EXPECT_LE (RecordedArtwork::count ("GATE_0"), 1);
     EXPECT_GE (RecordedArtwork::count ("vu_"), 1) << "the meter was drawn";
+}
+
+TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRead)
+{
+    struct Row
+    {
+        const char* control;
+        int index;
+        const char* typed;
+        const char* parameter;
+        float expected; // the parameter's value afterwards
+        float before;
+    };
+    const Row rows[] = {
+        // The receiver box takes the bare number as well as the choice's text.
+        {"ReceiveKnob", 0, "3", "receiver", 2.0f, 0.0f},
+        {"ReceiveKnob", 0, " 4 ", "receiver", 3.0f, 0.0f},
+        {"ReceiveKnob", 0, "Recv  2", "receiver", 1.0f, 3.0f},
+        {"ReceiveKnob", 0, "1", "receiver", 0.0f, 3.0f},
+        {"ReceiveKnob", 0, "5", "receiver", 1.0f, 1.0f}, // no such receiver: unchanged
+        {"ReceiveKnob", 0, "two", "receiver", 2.0f, 2.0f},
+        // The carve frequency reads a kilo in either case, with or without a unit.
+        {"CarveKnob", 0, "3K", "carve_freq", 3000.0f, 2000.0f},
+        {"CarveKnob", 0, "1k", "carve_freq", 1000.0f, 2000.0f},
+        {"CarveKnob", 0, "2.5 kHz", "carve_freq", 2500.0f, 2000.0f},
+        {"CarveKnob", 0, "440 Hz", "carve_freq", 440.0f, 2000.0f},
+    };
+    for (const auto& row : rows)
+    {
+        setReal (processor (), row.parameter, row.before);
+        auto* slider = dynamic_cast<juce::Slider*> (ed ().findControl (row.control, row.index));
+        ASSERT_NE (slider, nullptr) << row.control;
+        ASSERT_TRUE (ui_test::typeInto (*slider, row.typed)) << row.typed;
+        EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), row.parameter), row.expected)
+            << row.control << " \"" << row.typed << "\"";
+    }
+}
+
+TEST_F (ReceiverEditorTest, TypingAThresholdShowsTheWholeTextAndTheSliderComesBackAfter)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (ed ().findControl ("Threshold"));
+    ASSERT_NE (slider, nullptr);
+    const juce::Rectangle<int> resting (69, 329, 36, 216);
+    const auto atRest = editor_test::render (ed ());
+
+    auto* typing = ui_test::openTextBox (*slider);
+    ASSERT_NE (typing, nullptr);
+    typing->selectAll ();
+    typing->insertTextAtCaret ("-42.5 dB");
+
+    // The whole 52-pixel box shows, centred under the strip, caret included.
+    EXPECT_EQ (ui_test::shownArea (*typing, ed ()), juce::Rectangle<int> (61, 529, 52, 16));
+    const auto caret = ed ().getLocalArea (typing, typing->getCaretRectangle ());
+    EXPECT_TRUE (ui_test::shownArea (*typing, ed ()).contains (caret.getPosition ())) << caret.toString ();
+    auto picture = editor_test::render (ed ());
+    // The strip stays where it was: above the box the picture is the one at rest, but for a
+    // shade at the strip's edge, no longer cut by the slider's bounds.
+    int largestDifference = 0;
+    for (int y = 329; y < 529; ++y)
+        for (int x = 55; x < 119; ++x)
+        {
+            const auto a = picture.getPixelAt (x, y);
+            const auto b = atRest.getPixelAt (x, y);
+            largestDifference =
+                std::max ({largestDifference, std::abs (a.getRed () - b.getRed ()),
+                           std::abs (a.getGreen () - b.getGreen ()), std::abs (a.getBlue () - b.getBlue ())});
+        }
+    EXPECT_LE (largestDifference, 3);
+    EXPECT_TRUE (ui_test::writeEditorPicture (
+        picture.getClippedImage ({0, 300, 200, 300}),
+        juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver2-threshold-typing.png")));
+
+    // Return sets the value; the slider and the picture are back as they were at rest.
+    ASSERT_TRUE (ui_test::pressReturn (*slider));
+    EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), "threshold"), -42.0f) << "snapped to 1 dB";
+    EXPECT_EQ (slider->getBounds (), resting);
+    setReal (processor (), "threshold", -35.0f);
+    EXPECT_EQ (ui_test::changedShare (editor_test::render (ed ()), atRest, ed ().getLocalBounds ()), 0.0);
+
+    // Leaving without return (the box loses its editor) also brings the slider back.
+    ui_test::openTextBox (*slider);
+    EXPECT_NE (slider->getBounds (), resting);
+    slider->hideTextBox (true);
+    EXPECT_EQ (slider->getBounds (), resting);
 }

@@ -1,6 +1,7 @@
 #include "SendEditorTestSupport.h"
 
 #include "SendParameters.h"
+#include "UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,67 @@ TEST_F (SendEditorTest, CompressorToggleSwitchesTheCompressorParameter)
 
     fixture.setPlain (SendParameters::compEnabled, 0.0f);
     EXPECT_FALSE (button.getToggleState ());
+}
+
+TEST_F (SendEditorTest, TypedValuesReachTheirParametersInTheFormsTheReceiverReadsToo)
+{
+    auto& editor = *fixture.editor;
+    auto slider = [&editor] (const char* name, int index)
+    {
+        for (auto* child : editor.getChildren ())
+            if (child->getName () == name && index-- == 0)
+                return dynamic_cast<juce::Slider*> (child);
+        return static_cast<juce::Slider*> (nullptr);
+    };
+    struct Row
+    {
+        const char* control;
+        int index; // among the children of that name, in stacking order
+        const char* typed;
+        const char* id;
+        float before;
+        float expected;
+    };
+    const Row rows[] = {
+        // The bus box takes the bare number as well as the choice's text.
+        {"SendKnob", 0, "3", SendParameters::bus, 0.0f, 2.0f},
+        {"SendKnob", 0, "4", SendParameters::bus, 0.0f, 3.0f},
+        {"SendKnob", 0, "Send  2", SendParameters::bus, 0.0f, 1.0f},
+        {"SendKnob", 0, "9", SendParameters::bus, 1.0f, 1.0f}, // no such bus: unchanged
+        // Frequencies read "k" and units as Receiver II's carve box does.
+        {"SmallKnob", 3, "1k", SendParameters::peakFreq, 200.0f, 1000.0f},
+        {"SmallKnob", 3, "2.5 kHz", SendParameters::peakFreq, 1000.0f, 2500.0f},
+        {"SmallKnob", 3, "3K", SendParameters::peakFreq, 1000.0f, 3000.0f},
+        {"SmallKnob", 3, "440 Hz", SendParameters::peakFreq, 1000.0f, 440.0f},
+        {"SmallKnob", 1, "0.25k", SendParameters::lowShelfFreq, 100.0f, 250.0f},
+        {"SmallKnob", 6, "12.5 kHz", SendParameters::highShelfFreq, 8000.0f, 12500.0f},
+        {"SmallKnob", 6, "40k", SendParameters::highShelfFreq, 8000.0f, 20000.0f}, // clamped
+        // Other boxes keep reading plain numbers.
+        {"SmallKnob", 0, "-6", SendParameters::lowShelfGain, 0.0f, -6.0f},
+    };
+    for (const auto& row : rows)
+    {
+        fixture.setPlain (row.id, row.before);
+        auto* box = slider (row.control, row.index);
+        ASSERT_NE (box, nullptr) << row.control << " " << row.index;
+        ASSERT_TRUE (ui_test::typeInto (*box, row.typed)) << row.typed;
+        EXPECT_NEAR (fixture.plain (row.id), row.expected, 1e-3f) << row.id << " \"" << row.typed << "\"";
+    }
+}
+
+TEST_F (SendEditorTest, ALongPresetNameIsShortenedInTheMenuInsteadOfWideningIt)
+{
+    auto& editor = *fixture.editor;
+    const auto longName = juce::String::repeatedString ("x", 240);
+    ASSERT_TRUE (fixture.documents.documents.getChildFile ("QuorrinSend/Presets/" + longName + ".preset")
+                     .appendText ("<PARAMETERS compThreshold=\"0.5\"/>"));
+    editor.getPresetMenu ().loadPresetList ();
+
+    ui_test::MenuInside open (editor.getPresetBox (), editor);
+    auto* menu = open.window ();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_GE (menu->getWidth (), editor.getPresetBox ().getWidth ());
+    EXPECT_LE (menu->getWidth (), FlatFilmStripLook::kMaxMenuItemWidth + 16)
+        << "as wide as the screen before";
+    EXPECT_TRUE (open.close ());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace
@@ -189,14 +190,19 @@ TEST_F (SendPresetTest, FilesOfOtherKindsChangeOnlyTheChannelStripValuesTheyHold
          {{id::compThreshold, 0.25f}}},
         {"another root element",
          "<SendPreset peakGain=\"0.75\" eqEnabled=\"1\"/>",
-         {{id::peakGain, 0.75f}, {id::eqEnabled, 1.0f}}}};
+         {{id::peakGain, 0.75f}, {id::eqEnabled, 1.0f}}},
+        {"written by hand: a byte-order mark, a note inside, words for values",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<PARAMETERS compThreshold=\"0.25 (gentle)\" peakGain=\"flat\" peakQ=\"inf\">\r\n"
+         "  <NOTE>for the interview mic</NOTE>\r\n</PARAMETERS>\r\n",
+         {{id::compThreshold, 0.25f}, {id::peakGain, 0.0f}}}};
 
     for (const auto& row : rows)
     {
         moveTheRoutingAndGate ();
         const auto before = normalisedValues ();
         const auto file = presetFolder ().getChildFile ("Other.preset");
-        ASSERT_TRUE (file.replaceWithText (row.text));
+        ASSERT_TRUE (file.replaceWithData (row.text, std::strlen (row.text)));
         fixture.editor->getPresetMenu ().loadPresetList ();
         choose ("Other");
 
@@ -245,4 +251,23 @@ TEST_F (SendPresetTest, BadFilesLeaveEveryParameterFiniteAndInRange)
     choose ("Bad");
     EXPECT_EQ (fixture.plain (id::compThreshold), 0.0f);
     EXPECT_EQ (fixture.plain (id::compMakeup), 18.0f);
+}
+
+TEST_F (SendPresetTest, ANameWithDotsIsSavedListedAndLoadedWhole)
+{
+    fixture.setPlain (id::compThreshold, 20.0f);
+    fixture.editor->getPresetMenu ().saveChosenFile (juce::File ("/elsewhere/Voice v1.2"));
+    fixture.setPlain (id::compThreshold, 80.0f);
+    fixture.editor->getPresetMenu ().saveChosenFile (juce::File ("/elsewhere/Voice v1.2.5.preset"));
+
+    EXPECT_TRUE (presetFolder ().getChildFile ("Voice v1.2.preset").existsAsFile ());
+    EXPECT_TRUE (presetFolder ().getChildFile ("Voice v1.2.5.preset").existsAsFile ());
+    auto listed = items ();
+    listed.sort (false);
+    EXPECT_EQ (listed.joinIntoString ("|"), "Default|Save Preset...|Voice v1.2|Voice v1.2.5");
+
+    choose ("Voice v1.2");
+    EXPECT_NEAR (fixture.plain (id::compThreshold), 20.0f, 1e-3f);
+    choose ("Voice v1.2.5");
+    EXPECT_NEAR (fixture.plain (id::compThreshold), 80.0f, 1e-3f);
 }

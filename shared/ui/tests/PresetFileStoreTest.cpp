@@ -109,64 +109,133 @@ TEST_F (PresetFileStoreTest, AFileOfAnotherEditionLoadsTheAttributesItHas)
     EXPECT_EQ (ui_test::normalised (processor, "bypass"), 0.0f) << "not a preset parameter";
 }
 
-TEST_F (PresetFileStoreTest, ValuesThatAreNotNumbersChangeNothingAndTheRestIsClamped)
+namespace
 {
-    struct Row
-    {
-        const char* text;
-        float expected; // amount afterwards; it starts at 0.5
-    };
-    const Row rows[] = {{"0.25", 0.25f}, {" 0.75 ", 0.75f}, {"7", 1.0f},      {"-3", 0.0f},
-                        {"1e-1", 0.1f},  {"", 0.5f},        {"loud", 0.5f},   {"0.3x", 0.5f},
-                        {"nan", 0.5f},   {"inf", 0.5f},     {"-inf", 0.5f},   {"1e999", 0.5f},
-                        {"0x10", 0.5f},  {"0.2 0.3", 0.5f}, {"&#48;.9", 0.9f}};
-    for (const auto& row : rows)
-    {
-        ui_test::setNormalised (processor, "amount", 0.5f);
-        const auto text = juce::String ("<PARAMETERS amount=\"") + row.text + "\"/>";
-        store.applyText (text);
-        EXPECT_NEAR (ui_test::normalised (processor, "amount"), row.expected, 1e-6f)
-            << "amount=\"" << row.text << "\"";
-    }
+std::string repeated (const std::string& s, size_t n)
+{
+    std::string out;
+    out.reserve (s.size () * n);
+    for (size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
 }
 
-TEST_F (PresetFileStoreTest, RefusesFilesThatCannotBePresets)
+/** The text as UTF-16 with its byte-order mark, as an editor saving "Unicode" writes it. */
+std::string utf16 (const std::string& ascii, bool bigEndian)
 {
-    auto repeated = [] (const std::string& s, int n)
+    std::string out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const char c : ascii)
     {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += s;
-        return out;
-    };
-    const std::string deep = repeated ("<a>", 5000) + repeated ("</a>", 5000); // within the size cap
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+
+/** A preset file of exactly `size` bytes whose amount is 0.25. */
+std::string paddedTo (size_t size)
+{
+    const std::string head = kDeclaration + "<PARAMETERS amount=\"0.25\" pad=\"";
+    const std::string tail = "\"/>\r\n";
+    return head + std::string (size - head.size () - tail.size (), 'x') + tail;
+}
+} // namespace
+
+TEST_F (PresetFileStoreTest, LoadsEveryPresetFileTheXmlReaderReadsAndRefusesHostileOnes)
+{
+    constexpr float kBefore = 0.5f; // amount before each file is chosen
+    constexpr size_t kCap = static_cast<size_t> (PresetFileStore::kMaxFileBytes);
+    constexpr size_t kDepth = static_cast<size_t> (PresetFileStore::kMaxElementDepth);
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string amount25 = "<PARAMETERS amount=\"0.25\"/>\r\n";
+    auto withAmount = [] (const std::string& text) { return "<PARAMETERS amount=\"" + text + "\"/>"; };
+
     struct Row
     {
         const char* what;
         std::string bytes;
+        bool applied;
+        float amount;
     };
     const Row rows[] = {
-        {"empty", ""},
-        {"not XML", "attack=0.9"},
-        {"not UTF-8", "<PARAMETERS attack=\"0.9\" name=\"\xff\xfe\x01\"/>"},
-        {"unclosed", "<PARAMETERS attack=\"0.9\""},
-        {"nested child", "<PARAMETERS attack=\"0.9\"><P attack=\"0.9\"/></PARAMETERS>"},
-        {"deeply nested", "<PARAMETERS attack=\"0.9\">" + deep + "</PARAMETERS>"},
-        {"document type", "<!DOCTYPE x [<!ENTITY e \"0.9\">]><PARAMETERS attack=\"&e;\"/>"},
-        {"huge", "<PARAMETERS attack=\"0.9\" pad=\"" + repeated ("x", 70000) + "\"/>"},
+        // Encodings.
+        {"as saved", kDeclaration + amount25, true, 0.25f},
+        {"UTF-8 with a byte-order mark", bom + kDeclaration + amount25, true, 0.25f},
+        {"byte-order mark, no declaration", bom + amount25, true, 0.25f},
+        {"UTF-16 little-endian with its mark", utf16 (kDeclaration + amount25, false), true, 0.25f},
+        {"UTF-16 big-endian with its mark", utf16 (kDeclaration + amount25, true), true, 0.25f},
+        {"not UTF-8", "<PARAMETERS amount=\"0.9\" name=\"\xff\xfe\x01\"/>", false, kBefore},
+        {"byte-order mark, then not UTF-8", bom + "<PARAMETERS amount=\"0.9\" n=\"\xc3\x28\"/>", false,
+         kBefore},
+
+        // Children: the root's attributes count, whatever the root holds.
+        {"an extra child element",
+         kDeclaration +
+             "<PARAMETERS amount=\"0.25\">\r\n  <NOTE by=\"me\">for the podcast</NOTE>\r\n</PARAMETERS>\r\n",
+         true, 0.25f},
+        {"a child with a comment and character data",
+         "<PARAMETERS amount=\"0.25\"><!-- mine --><NOTE><![CDATA[<b>loud</b>]]></NOTE></PARAMETERS>", true,
+         0.25f},
+        {"children four deep", "<PARAMETERS amount=\"0.25\"><a><b><c/></b></a></PARAMETERS>", true, 0.25f},
+        {"a child's attribute is not the root's", "<PARAMETERS><P amount=\"0.9\"/></PARAMETERS>", true,
+         kBefore},
+        {"nested as deep as the guard allows",
+         "<PARAMETERS amount=\"0.25\">" + repeated ("<a>", kDepth - 1) + repeated ("</a>", kDepth - 1) +
+             "</PARAMETERS>",
+         true, 0.25f},
+        {"one level deeper than the guard allows",
+         "<PARAMETERS amount=\"0.9\">" + repeated ("<a>", kDepth) + repeated ("</a>", kDepth) +
+             "</PARAMETERS>",
+         false, kBefore},
+        {"nested deeper than any preset",
+         "<PARAMETERS amount=\"0.9\">" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + "</PARAMETERS>",
+         false, kBefore},
+        {"a document type", "<!DOCTYPE x [<!ENTITY e \"0.9\">]><PARAMETERS amount=\"&e;\"/>", false, kBefore},
+
+        // Values: the leading number, 0 without one, clamped to 0..1; non-finite ones refused.
+        {"number-less", withAmount ("loud"), true, 0.0f},
+        {"empty", withAmount (""), true, 0.0f},
+        {"number-led", withAmount ("0.75abc"), true, 0.75f},
+        {"two numbers", withAmount ("0.2 0.3"), true, 0.2f},
+        {"hexadecimal", withAmount ("0x10"), true, 0.0f},
+        {"blanks around", withAmount (" 0.75 "), true, 0.75f},
+        {"exponent", withAmount ("1e-1"), true, 0.1f},
+        {"character reference", withAmount ("&#48;.9"), true, 0.9f},
+        {"above 1", withAmount ("7"), true, 1.0f},
+        {"below 0", withAmount ("-3"), true, 0.0f},
+        {"nan", withAmount ("nan"), true, kBefore},
+        {"infinity", withAmount ("inf"), true, kBefore},
+        {"minus infinity", withAmount ("-inf"), true, kBefore},
+        {"too large for a double", withAmount ("1e999"), true, kBefore},
+        {"number-led nan", withAmount ("NaN1"), true, kBefore},
+
+        // Size and shape.
+        {"at the size cap", paddedTo (kCap), true, 0.25f},
+        {"one byte over the size cap", paddedTo (kCap + 1), false, kBefore},
+        {"empty file", "", false, kBefore},
+        {"not XML", "amount=0.9", false, kBefore},
+        {"unclosed", "<PARAMETERS amount=\"0.9\"", false, kBefore},
     };
     for (const auto& row : rows)
     {
-        ui_test::setNormalised (processor, "attack", 0.1f);
+        ui_test::setNormalised (processor, "amount", kBefore);
         store.getFolder ().createDirectory ();
-        store.getFolder ().getChildFile ("bad.preset").replaceWithData (row.bytes.data (), row.bytes.size ());
-        EXPECT_FALSE (store.applyNamed ("bad")) << row.what;
-        EXPECT_NEAR (ui_test::normalised (processor, "attack"), 0.1f, 1e-6f) << row.what;
+        store.getFolder ()
+            .getChildFile ("file.preset")
+            .replaceWithData (row.bytes.data (), row.bytes.size ());
+        EXPECT_EQ (store.applyNamed ("file"), row.applied) << row.what;
+        EXPECT_NEAR (ui_test::normalised (processor, "amount"), row.amount, 1e-6f) << row.what;
     }
+}
 
+TEST_F (PresetFileStoreTest, RefusesWhatIsNoRegularFile)
+{
+    ui_test::setNormalised (processor, "attack", 0.1f);
     EXPECT_FALSE (store.applyNamed ("missing"));
 
-    // Not regular files: a folder, and a pipe that would block a plain open.
+    // A folder, and a pipe that would block a plain open.
     store.getFolder ().getChildFile ("folder.preset").createDirectory ();
     EXPECT_FALSE (store.applyNamed ("folder"));
     const auto pipe = store.getFolder ().getChildFile ("pipe.preset");

@@ -132,3 +132,52 @@ TEST_F (PresetMenuTest, AnAnswerAfterTheEditorWentIsIgnored)
     answer (true);
     EXPECT_EQ (file.loadFileAsString (), original);
 }
+
+TEST_F (PresetMenuTest, TheNameTypedInTheSaveDialogKeepsItsDotsAndNeverLeavesTheFolder)
+{
+    const auto elsewhere = docs.documents.getChildFile ("Elsewhere");
+    struct Row
+    {
+        const char* typed; // the file name the dialog gives back
+        const char* file;  // written into the preset folder; empty: nothing written
+        const char* item;  // what the box lists
+    };
+    const Row rows[] = {
+        {"Mix v1.2", "Mix v1.2.preset", "Mix v1.2"},
+        {"Mix v1.2.preset", "Mix v1.2.preset", "Mix v1.2"},
+        {"a..b", "a..b.preset", "a..b"},
+        {"v2.", "v2..preset", "v2."},
+        {"take.preset.preset", "take.preset.preset", "take.preset"},
+        {"a\\b", "", ""},
+        {".preset", ".preset.preset", ".preset"}, // a hidden name, not an extension alone
+    };
+    float value = 0.0f;
+    for (const auto& row : rows)
+    {
+        docs.presets ().deleteRecursively ();
+        value += 0.0625f;
+        ui_test::setNormalised (processor, "amount", value);
+        menu.saveChosenFile (elsewhere.getChildFile (row.typed));
+
+        const auto written = docs.presets ().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        if (juce::String (row.file).isEmpty ())
+        {
+            EXPECT_TRUE (written.isEmpty ()) << row.typed;
+            EXPECT_EQ (items ().joinIntoString ("|"), "1:Default|9999:Save Preset...") << row.typed;
+            continue;
+        }
+        ASSERT_EQ (written.size (), 1) << row.typed;
+        EXPECT_EQ (written[0].getFileName (), juce::String (row.file)) << row.typed;
+        EXPECT_EQ (items ().joinIntoString ("|"),
+                   "1:Default|2:" + juce::String (row.item) + "|9999:Save Preset...")
+            << row.typed;
+
+        // The listed item loads the file just written.
+        ui_test::setNormalised (processor, "amount", 1.0f);
+        choose (row.item);
+        EXPECT_NEAR (ui_test::normalised (processor, "amount"), value, 1e-6f) << row.typed;
+    }
+    EXPECT_FALSE (elsewhere.exists ());
+    EXPECT_EQ (docs.documents.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "nothing beside the preset folder";
+}

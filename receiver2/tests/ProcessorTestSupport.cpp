@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "MillisecondCounter.h"
+#include "MonotonicClock.h"
 #include "ParametersSyncManager.h"
 #include "WallClock.h"
 
@@ -11,17 +12,20 @@ namespace receiver2_test
 {
 std::atomic<std::int64_t> TestClocks::wallMs {1'700'000'000'000};
 std::atomic<std::uint32_t> TestClocks::counterMs {5000};
+std::atomic<std::int64_t> TestClocks::monotonicMs {1'000'000};
 
 void TestClocks::install()
 {
     WallClock::setSourceForTesting ([] { return wallMs.load(); });
     MillisecondCounter::setSourceForTesting ([] { return counterMs.load(); });
+    MonotonicClock::setMsSourceForTesting ([] { return monotonicMs.load(); });
 }
 
 void TestClocks::advance (std::int64_t ms)
 {
     wallMs.fetch_add (ms);
     counterMs.fetch_add ((std::uint32_t) ms);
+    monotonicMs.fetch_add (ms);
 }
 
 namespace

@@ -8,12 +8,14 @@
 
 namespace receiver2_test
 {
-/** The clocks every processor test runs on: the wall clock of the presence table and the
-    millisecond counter of the "is the host playing" rules. Set by hand, never slept on. */
+/** The clocks every processor test runs on: the wall clock of the presence table, the
+    millisecond counter of the "is the host playing" rules and the monotonic clock of the
+    settings sync. Set by hand, never slept on. */
 struct TestClocks
 {
     static std::atomic<std::int64_t> wallMs;
     static std::atomic<std::uint32_t> counterMs;
+    static std::atomic<std::int64_t> monotonicMs;
 
     static void install();
     /** Moves both clocks on together, as real time would. */

@@ -121,6 +121,8 @@ void ParametersSyncManager::setEnabled (bool on)
         lastSeenCounter.store (blockCounter.load (relaxed), relaxed);
         joined.store (false, relaxed);
 
+        publishPending.store (false, relaxed);
+
         if (hasRecord ())
             lastSeq.store (record.seq->load (std::memory_order_acquire), relaxed);
 
@@ -187,6 +189,17 @@ bool ParametersSyncManager::enterWrite (std::int32_t& entrySeq) noexcept
 
         if (isOdd (current))
         {
+            // The very odd value the tick saw stand for kAbandonedWriteMs: its writer is gone.
+            // Moving on to the next odd value keeps readers off the record until this write
+            // is complete, and a second publisher that judged the same makes no second entry.
+            if (current == abandonedSeq.load (relaxed) &&
+                seq.compare_exchange_strong (current, seqPlus (current, 2), std::memory_order_acquire,
+                                             relaxed))
+            {
+                entrySeq = seqPlus (current, 1);
+                return true;
+            }
+
             cpuRelax ();
             continue;
         }
@@ -200,6 +213,30 @@ bool ParametersSyncManager::enterWrite (std::int32_t& entrySeq) noexcept
     }
 
     return false;
+}
+
+void ParametersSyncManager::watchForAbandonedWrite (std::int32_t s) noexcept
+{
+    if (!isOdd (s))
+    {
+        oddSeq.store (0, relaxed);
+        abandonedSeq.store (0, relaxed);
+        return;
+    }
+
+    const auto now = MonotonicClock::nowMs ();
+
+    if (s != oddSeq.load (relaxed))
+    {
+        oddSeq.store (s, relaxed);
+        oddSinceMs.store (now, relaxed);
+        abandonedSeq.store (0, relaxed);
+        return;
+    }
+
+    // seq only moves forward, so seeing one odd value again means it stood all along.
+    if (now - oddSinceMs.load (relaxed) >= kAbandonedWriteMs)
+        abandonedSeq.store (s, relaxed);
 }
 
 void ParametersSyncManager::publishLocalValues (const juce::String&)
@@ -229,8 +266,12 @@ void ParametersSyncManager::publishLocalValues (const juce::String&)
     std::int32_t s = 0;
 
     if (!enterWrite (s))
+    {
+        publishPending.store (true, relaxed);
         return;
+    }
 
+    publishPending.store (false, relaxed);
     std::atomic_thread_fence (std::memory_order_release);
 
     record.publisherId->store (instanceId, relaxed);
@@ -241,9 +282,15 @@ void ParametersSyncManager::publishLocalValues (const juce::String&)
     record.publishTimeMs->store (WallClock::nowMs (), relaxed);
     record.publisherActiveMs->store (activeMs, relaxed);
 
+    // Completed only from this write's own odd value: a writer taken for dead that was merely
+    // stopped never moves seq back under the one that took over.
+    auto held = seqPlus (s, 1);
     const auto completed = seqPlus (s, 2);
-    record.seq->store (completed, std::memory_order_release);
-    lastSeq.store (completed, relaxed);
+
+    if (record.seq->compare_exchange_strong (held, completed, std::memory_order_release, relaxed))
+        lastSeq.store (completed, relaxed);
+    else
+        publishPending.store (true, relaxed); // some of these stores may have mixed into its record
 }
 
 void ParametersSyncManager::applyTick ()
@@ -252,6 +299,11 @@ void ParametersSyncManager::applyTick ()
 
     if (!syncEnabled.load () || !hasRecord () || nonRealtime.load (relaxed))
         return;
+
+    watchForAbandonedWrite (record.seq->load (std::memory_order_acquire));
+
+    if (publishPending.load (relaxed))
+        publishLocalValues ({});
 
     const auto s = record.seq->load (std::memory_order_acquire);
 

@@ -38,9 +38,8 @@
 
     Two live writers only meet in one record when one of them is stopped for kAbandonedWriteMs
     between its entry and its last store. The late one then finds seq moved on, leaves it
-    there and writes its values whole again at its next tick (an older build's writer stores
-    its last seq regardless; the one that took over then finds its own completion refused and
-    writes again in the same way).
+    there and writes its values whole again at its next tick. An older build's writer stores
+    its last seq regardless, so what the two left mixed may then be read.
 */
 class ParametersSyncManager : private juce::AudioProcessorValueTreeState::Listener
 {

@@ -104,4 +104,17 @@ juce::AudioBuffer<float>& Receiver::block (int numSamples, float value, bool byp
     return buffer;
 }
 
+void playWithSyncOn (Receiver& r)
+{
+    setReal (*r.processor, "sync_enabled", 1);
+    prepare (*r.processor, r.sampleRate, 512);
+    blockAndSyncTick (r);
+}
+
+void blockAndSyncTick (Receiver& r)
+{
+    r.block (512);
+    const_cast<ParametersSyncManager&> (r.processor->getSync()).applyTick();
+}
+
 } // namespace receiver2_test

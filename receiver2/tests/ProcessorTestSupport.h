@@ -65,4 +65,11 @@ struct Receiver
     int channels = 2;
 };
 
+/** A Receiver with sync switched on, prepared, that has played one block and run its
+    settings-sync tick, which the processor's own timer would run every 500 ms. */
+void playWithSyncOn (Receiver& r);
+
+/** One more block and sync tick of such a Receiver. */
+void blockAndSyncTick (Receiver& r);
+
 } // namespace receiver2_test

@@ -3,7 +3,11 @@
 #include "MonotonicClock.h"
 #include "WallClock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -38,6 +42,21 @@ std::uint64_t distance (std::int64_t a, std::int64_t b) noexcept
 }
 
 std::atomic<std::uint32_t> instanceCount{0};
+
+// The managers of this process that have a record, for the joined look. Taken on the message
+// thread only (construction, destruction, the tick); never freed, so that a manager destroyed
+// while the process exits still finds it.
+struct LocalManagers
+{
+    std::mutex lock;
+    std::vector<const ParametersSyncManager*> all;
+};
+
+LocalManagers& localManagers ()
+{
+    static auto* managers = new LocalManagers ();
+    return *managers;
+}
 } // namespace
 
 const ParametersSyncManager::Edition& ParametersSyncManager::receiverII ()
@@ -93,10 +112,22 @@ ParametersSyncManager::ParametersSyncManager (juce::AudioProcessorValueTreeState
 
     timer = std::make_unique<TimerHelper> ();
     timer->setCallback ([this] { applyTick (); });
+
+    auto& managers = localManagers ();
+    const std::lock_guard<std::mutex> guard (managers.lock);
+    managers.all.push_back (this);
 }
 
 ParametersSyncManager::~ParametersSyncManager ()
 {
+    if (hasRecord ())
+    {
+        auto& managers = localManagers ();
+        const std::lock_guard<std::mutex> guard (managers.lock);
+        managers.all.erase (std::remove (managers.all.begin (), managers.all.end (), this),
+                            managers.all.end ());
+    }
+
     if (timer != nullptr)
     {
         timer->clearCallback ();
@@ -175,7 +206,6 @@ void ParametersSyncManager::checkActivity () noexcept
     {
         lastSeenCounter.store (count, relaxed);
         lastActiveMs.store (WallClock::nowMs (), relaxed);
-        joined.store (true, relaxed);
     }
 }
 
@@ -293,11 +323,39 @@ void ParametersSyncManager::publishLocalValues (const juce::String&)
         publishPending.store (true, relaxed); // some of these stores may have mixed into its record
 }
 
+bool ParametersSyncManager::anotherLocalReceiverActiveNear (std::int64_t ownActiveMs) const
+{
+    auto& managers = localManagers ();
+    const std::lock_guard<std::mutex> guard (managers.lock);
+
+    for (const auto* other : managers.all)
+    {
+        if (other == this || std::strcmp (other->edition.objectName, edition.objectName) != 0 ||
+            !other->syncEnabled.load () || other->nonRealtime.load (relaxed))
+            continue;
+
+        const auto otherActiveMs = other->lastActiveMs.load (relaxed);
+
+        if (otherActiveMs != 0 && distance (ownActiveMs, otherActiveMs) <= (std::uint64_t) kMaxActivityGapMs)
+            return true;
+    }
+
+    return false;
+}
+
 void ParametersSyncManager::applyTick ()
 {
     checkActivity ();
 
-    if (!syncEnabled.load () || !hasRecord () || nonRealtime.load (relaxed))
+    if (!syncEnabled.load () || !hasRecord ())
+        return;
+
+    // Joined while this one and another would take each other's changes.
+    const auto activeMs = lastActiveMs.load (relaxed);
+    joined.store (!nonRealtime.load (relaxed) && activeMs != 0 && anotherLocalReceiverActiveNear (activeMs),
+                  relaxed);
+
+    if (nonRealtime.load (relaxed))
         return;
 
     watchForAbandonedWrite (record.seq->load (std::memory_order_acquire));

@@ -40,6 +40,11 @@
     between its entry and its last store. The late one then finds seq moved on, leaves it
     there and writes its values whole again at its next tick. An older build's writer stores
     its last seq regardless, so what the two left mixed may then be read.
+
+    The editor's joined look: another Receiver of this edition in this process has sync on
+    and its activity lies within kMaxActivityGapMs of this one's, so the two take each other's
+    changes. The record shows nothing of a Receiver in another process until that one
+    publishes, so Receivers there are not counted.
 */
 class ParametersSyncManager : private juce::AudioProcessorValueTreeState::Listener
 {
@@ -118,7 +123,9 @@ public:
         nonRealtime.store (isNonRealtime, std::memory_order_relaxed);
     }
 
-    /** [any thread] Activity has been seen since sync was enabled (the editor's joined look). */
+    /** [any thread] As of the last tick, another Receiver of this edition in this process has
+        sync on and its activity lies within kMaxActivityGapMs of this one's (the editor's
+        joined look). */
     bool isJoined () const noexcept { return joined.load (std::memory_order_relaxed); }
 
     /** [any thread] */
@@ -133,8 +140,8 @@ public:
     void publishLocalValues (const juce::String& changedId);
 
     /** [message thread] The 500 ms tick: watches for a writer that died mid-record, retries
-        a publish that could not enter, and applies a record that another active instance
-        published since the last one seen. */
+        a publish that could not enter, updates the joined look, and applies a record that
+        another active instance published since the last one seen. */
     void applyTick ();
 
     /** [message thread] A fresh non-zero 32-bit id from the monotonic clock and a
@@ -155,6 +162,7 @@ private:
     bool isNeverPublished (const juce::String& parameterID) const noexcept;
     bool enterWrite (std::int32_t& entrySeq) noexcept;
     void watchForAbandonedWrite (std::int32_t seq) noexcept;
+    bool anotherLocalReceiverActiveNear (std::int64_t ownActiveMs) const;
     void setParameter (juce::RangedAudioParameter* parameter, float realValue);
 
     juce::AudioProcessorValueTreeState& apvts;

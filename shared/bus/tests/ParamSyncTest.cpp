@@ -45,6 +45,7 @@ protected:
         b.play ();
         a.sync.applyTick ();
         b.sync.applyTick ();
+        a.sync.applyTick (); // now a has seen b's activity too
         a.processor.hostEvents.gestureBegins = 0;
         b.processor.hostEvents.gestureBegins = 0;
     }
@@ -318,6 +319,85 @@ TEST_F (ParamSync, PublisherGivesUpOnASequenceThatStaysOddAndWrapsAtTheTop)
     EXPECT_EQ (record->seq.load (), std::numeric_limits<std::int32_t>::min () + 2);
     b.sync.applyTick ();
     EXPECT_FLOAT_EQ (b.value ("attack"), 90.0f);
+}
+
+// The joined look: another Receiver of the same edition in this process has sync on and
+// plays within 2000 ms of this one, as the exchange rule has it. A lone Receiver is never
+// joined, however long it plays.
+TEST (ParamSyncJoined, OnlyWhileAnotherReceiverOfTheEditionWouldTakeTheChanges)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<ParamSyncReceiver> ()> other; // null: none
+        std::int64_t otherActiveOffsetMs;
+        bool joined;
+    };
+    auto second = [] { return std::make_unique<ParamSyncReceiver> (); };
+
+    const Row rows[] = {
+        {"alone", [] { return nullptr; }, 0, false},
+        {"beside another", second, 0, true},
+        {"beside another 2000 ms apart", second, 2000, true},
+        {"beside another 2001 ms apart", second, -2001, false},
+        {"beside one with sync off",
+         [] { return std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverII (), false); }, 0,
+         false},
+        {"beside a first-edition one",
+         [] { return std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverI ()); }, 0, false},
+        {"beside one rendering offline",
+         []
+         {
+             auto r = std::make_unique<ParamSyncReceiver> ();
+             r->sync.setNonRealtime (true);
+             return r;
+         },
+         0, false},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        coordination_test::ScopedTestObjects objects;
+        FakeWallClock clock (kStart);
+        ParamSyncReceiver own;
+        auto other = row.other ();
+
+        if (other != nullptr)
+        {
+            FakeWallClock::set (kStart + row.otherActiveOffsetMs);
+            other->play ();
+            other->sync.applyTick ();
+            FakeWallClock::set (kStart);
+        }
+
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            own.play ();
+            own.sync.applyTick ();
+        }
+        EXPECT_EQ (own.sync.isJoined (), row.joined);
+
+        if (other != nullptr && row.joined)
+        {
+            other->sync.applyTick ();
+            EXPECT_TRUE (other->sync.isJoined ()) << "both ways";
+
+            other->sync.setEnabled (false);
+            own.sync.applyTick ();
+            EXPECT_FALSE (own.sync.isJoined ()) << "the other switched sync off";
+
+            other->sync.setEnabled (true);
+            other->play ();
+            other->sync.applyTick ();
+            own.sync.applyTick ();
+            EXPECT_TRUE (own.sync.isJoined ()) << "and on again";
+
+            other.reset ();
+            own.sync.applyTick ();
+            EXPECT_FALSE (own.sync.isJoined ()) << "the other was removed";
+        }
+    }
 }
 
 TEST (ParamSyncLifecycle, MissingOrShortRecordLeavesSyncIdle)

@@ -70,9 +70,45 @@ TEST_P (AudioThreadRealtimeIn, AutomatingEveryReceiverParameterLocksAllocatesAnd
         EXPECT_EQ (getReal (p, "bypass"), 0.0f) << "the host's switch was on for the last blocks";
 }
 
-INSTANTIATE_TEST_SUITE_P (Wrappers, AudioThreadRealtimeIn,
-                          testing::Values (juce::AudioProcessor::wrapperType_Undefined,
-                                           juce::AudioProcessor::wrapperType_LV2),
-                          [] (const auto& info) {
-                              return std::string (info.param == juce::AudioProcessor::wrapperType_LV2 ? "Lv2" : "Other");
-                          });
+// A settings-sync record left odd by a writer that died mid-record: once the tick has judged
+// it abandoned, the first synced change that the host automates takes it over on the audio
+// thread, and that too locks, allocates and calls nothing.
+TEST (AudioThreadRealtime, TakingOverAnAbandonedSyncRecordLocksAllocatesAndCallsNothing)
+{
+    Receiver r;
+    auto& p = *r.processor;
+    auto& sync = const_cast<ParametersSyncManager&> (p.getSync ());
+    setReal (p, "sync_enabled", 1);
+    prepare (p, 48000, 512);
+
+    QWSharedMemory object ("tvelmar3_ParamSyncII_v2", (int) sizeof (ParamSyncRecordII));
+    ASSERT_NE (object.base, nullptr);
+    auto& seq = static_cast<ParamSyncRecordII*> (object.base)->seq;
+    seq.store (seq.load () / 2 * 2 + 7); // odd: a writer that never finished
+    const auto dead = seq.load ();
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        r.block (512);
+        sync.applyTick ();
+        TestClocks::advance (ParametersSyncManager::kAbandonedWriteMs);
+    }
+    ASSERT_EQ (seq.load (), dead) << "nothing to publish yet";
+
+    const auto counts = AudioThreadAutomation::run (p, *p.apvts.getParameter ("meter_source"), 8, 512,
+                                                    [&] (juce::AudioBuffer<float>& buffer, int)
+                                                    {
+                                                        p.processBlock (buffer, r.midi);
+                                                        r.playHead.position += 512;
+                                                        TestClocks::advance (11);
+                                                    });
+
+    EXPECT_TRUE (counts.realtimeSafe ()) << counts.summary ();
+    EXPECT_EQ (seq.load () % 2, 0);
+    EXPECT_GT (seq.load (), dead) << "taken over";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Wrappers, AudioThreadRealtimeIn,
+    testing::Values (juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2),
+    [] (const auto& info)
+    { return std::string (info.param == juce::AudioProcessor::wrapperType_LV2 ? "Lv2" : "Other"); });

@@ -360,8 +360,8 @@ TEST (ReceiverAudio, EveryPrepareGivesAllSixteenRingsTheSampleRate)
     }
 }
 
-// The editor's joined look comes from blocks the Receiver processed since sync was switched
-// on: processBlock counts, processBlockBypassed does not, and an offline render never joins.
+// Settings sync counts as activity the blocks the Receiver processed since sync was switched
+// on: processBlock counts, processBlockBypassed does not, and an offline render never counts.
 TEST (ReceiverSync, SwitchFollowsItsParameterAndOnlyProcessedBlocksCountAsActivity)
 {
     Receiver r;
@@ -375,22 +375,22 @@ TEST (ReceiverSync, SwitchFollowsItsParameterAndOnlyProcessedBlocksCountAsActivi
 
     r.block (512, 0.5f, true);
     setReal (p, "attack", 120); // a synced change looks for activity
-    EXPECT_FALSE (p.isSyncJoined()) << "a bypassed block is no activity";
+    EXPECT_EQ (p.getSync().getLastActiveMs(), 0) << "a bypassed block is no activity";
 
     r.block (512);
     setReal (p, "attack", 130);
-    EXPECT_TRUE (p.isSyncJoined());
+    EXPECT_NE (p.getSync().getLastActiveMs(), 0);
 
     setReal (p, "sync_enabled", 0);
     EXPECT_FALSE (p.getSync().isEnabled());
 
-    // Rendering offline: blocks run, but the instance neither publishes nor joins.
+    // Rendering offline: blocks run, but the instance neither publishes nor counts as active.
     p.setNonRealtime (true);
     prepare (p, 48000, 512);
     setReal (p, "sync_enabled", 1);
     r.block (512);
     setReal (p, "attack", 140);
-    EXPECT_FALSE (p.isSyncJoined());
+    EXPECT_EQ (p.getSync().getLastActiveMs(), 0);
 }
 
 // A bus object that another process left too small: the Receiver never attaches, delays and

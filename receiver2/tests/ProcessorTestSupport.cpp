@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "MillisecondCounter.h"
+#include "MonotonicClock.h"
 #include "ParametersSyncManager.h"
 #include "WallClock.h"
 
@@ -11,17 +12,20 @@ namespace receiver2_test
 {
 std::atomic<std::int64_t> TestClocks::wallMs {1'700'000'000'000};
 std::atomic<std::uint32_t> TestClocks::counterMs {5000};
+std::atomic<std::int64_t> TestClocks::monotonicMs {1'000'000};
 
 void TestClocks::install()
 {
     WallClock::setSourceForTesting ([] { return wallMs.load(); });
     MillisecondCounter::setSourceForTesting ([] { return counterMs.load(); });
+    MonotonicClock::setMsSourceForTesting ([] { return monotonicMs.load(); });
 }
 
 void TestClocks::advance (std::int64_t ms)
 {
     wallMs.fetch_add (ms);
     counterMs.fetch_add ((std::uint32_t) ms);
+    monotonicMs.fetch_add (ms);
 }
 
 namespace
@@ -98,6 +102,19 @@ juce::AudioBuffer<float>& Receiver::block (int numSamples, float value, bool byp
     playHead.position += numSamples;
     TestClocks::advance ((std::int64_t) std::llround (numSamples * 1000.0 / sampleRate));
     return buffer;
+}
+
+void playWithSyncOn (Receiver& r)
+{
+    setReal (*r.processor, "sync_enabled", 1);
+    prepare (*r.processor, r.sampleRate, 512);
+    blockAndSyncTick (r);
+}
+
+void blockAndSyncTick (Receiver& r)
+{
+    r.block (512);
+    const_cast<ParametersSyncManager&> (r.processor->getSync()).applyTick();
 }
 
 } // namespace receiver2_test

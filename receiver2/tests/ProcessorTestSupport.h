@@ -8,12 +8,14 @@
 
 namespace receiver2_test
 {
-/** The clocks every processor test runs on: the wall clock of the presence table and the
-    millisecond counter of the "is the host playing" rules. Set by hand, never slept on. */
+/** The clocks every processor test runs on: the wall clock of the presence table, the
+    millisecond counter of the "is the host playing" rules and the monotonic clock of the
+    settings sync. Set by hand, never slept on. */
 struct TestClocks
 {
     static std::atomic<std::int64_t> wallMs;
     static std::atomic<std::uint32_t> counterMs;
+    static std::atomic<std::int64_t> monotonicMs;
 
     static void install();
     /** Moves both clocks on together, as real time would. */
@@ -62,5 +64,12 @@ struct Receiver
     double sampleRate = 48000.0;
     int channels = 2;
 };
+
+/** A Receiver with sync switched on, prepared, that has played one block and run its
+    settings-sync tick, which the processor's own timer would run every 500 ms. */
+void playWithSyncOn (Receiver& r);
+
+/** One more block and sync tick of such a Receiver. */
+void blockAndSyncTick (Receiver& r);
 
 } // namespace receiver2_test

@@ -3,7 +3,11 @@
 #include "MonotonicClock.h"
 #include "WallClock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -38,6 +42,21 @@ std::uint64_t distance (std::int64_t a, std::int64_t b) noexcept
 }
 
 std::atomic<std::uint32_t> instanceCount{0};
+
+// The managers of this process that have a record, for the joined look. Taken on the message
+// thread only (construction, destruction, the tick); never freed, so that a manager destroyed
+// while the process exits still finds it.
+struct LocalManagers
+{
+    std::mutex lock;
+    std::vector<const ParametersSyncManager*> all;
+};
+
+LocalManagers& localManagers ()
+{
+    static auto* managers = new LocalManagers ();
+    return *managers;
+}
 } // namespace
 
 const ParametersSyncManager::Edition& ParametersSyncManager::receiverII ()
@@ -93,10 +112,22 @@ ParametersSyncManager::ParametersSyncManager (juce::AudioProcessorValueTreeState
 
     timer = std::make_unique<TimerHelper> ();
     timer->setCallback ([this] { applyTick (); });
+
+    auto& managers = localManagers ();
+    const std::lock_guard<std::mutex> guard (managers.lock);
+    managers.all.push_back (this);
 }
 
 ParametersSyncManager::~ParametersSyncManager ()
 {
+    if (hasRecord ())
+    {
+        auto& managers = localManagers ();
+        const std::lock_guard<std::mutex> guard (managers.lock);
+        managers.all.erase (std::remove (managers.all.begin (), managers.all.end (), this),
+                            managers.all.end ());
+    }
+
     if (timer != nullptr)
     {
         timer->clearCallback ();
@@ -120,6 +151,8 @@ void ParametersSyncManager::setEnabled (bool on)
         lastActiveMs.store (0, relaxed);
         lastSeenCounter.store (blockCounter.load (relaxed), relaxed);
         joined.store (false, relaxed);
+
+        publishPending.store (false, relaxed);
 
         if (hasRecord ())
             lastSeq.store (record.seq->load (std::memory_order_acquire), relaxed);
@@ -173,7 +206,6 @@ void ParametersSyncManager::checkActivity () noexcept
     {
         lastSeenCounter.store (count, relaxed);
         lastActiveMs.store (WallClock::nowMs (), relaxed);
-        joined.store (true, relaxed);
     }
 }
 
@@ -187,6 +219,17 @@ bool ParametersSyncManager::enterWrite (std::int32_t& entrySeq) noexcept
 
         if (isOdd (current))
         {
+            // The very odd value the tick saw stand for kAbandonedWriteMs: its writer is gone.
+            // Moving on to the next odd value keeps readers off the record until this write
+            // is complete, and a second publisher that judged the same makes no second entry.
+            if (current == abandonedSeq.load (relaxed) &&
+                seq.compare_exchange_strong (current, seqPlus (current, 2), std::memory_order_acquire,
+                                             relaxed))
+            {
+                entrySeq = seqPlus (current, 1);
+                return true;
+            }
+
             cpuRelax ();
             continue;
         }
@@ -200,6 +243,30 @@ bool ParametersSyncManager::enterWrite (std::int32_t& entrySeq) noexcept
     }
 
     return false;
+}
+
+void ParametersSyncManager::watchForAbandonedWrite (std::int32_t s) noexcept
+{
+    if (!isOdd (s))
+    {
+        oddSeq.store (0, relaxed);
+        abandonedSeq.store (0, relaxed);
+        return;
+    }
+
+    const auto now = MonotonicClock::nowMs ();
+
+    if (s != oddSeq.load (relaxed))
+    {
+        oddSeq.store (s, relaxed);
+        oddSinceMs.store (now, relaxed);
+        abandonedSeq.store (0, relaxed);
+        return;
+    }
+
+    // seq only moves forward, so seeing one odd value again means it stood all along.
+    if (now - oddSinceMs.load (relaxed) >= kAbandonedWriteMs)
+        abandonedSeq.store (s, relaxed);
 }
 
 void ParametersSyncManager::publishLocalValues (const juce::String&)
@@ -229,8 +296,12 @@ void ParametersSyncManager::publishLocalValues (const juce::String&)
     std::int32_t s = 0;
 
     if (!enterWrite (s))
+    {
+        publishPending.store (true, relaxed);
         return;
+    }
 
+    publishPending.store (false, relaxed);
     std::atomic_thread_fence (std::memory_order_release);
 
     record.publisherId->store (instanceId, relaxed);
@@ -241,17 +312,56 @@ void ParametersSyncManager::publishLocalValues (const juce::String&)
     record.publishTimeMs->store (WallClock::nowMs (), relaxed);
     record.publisherActiveMs->store (activeMs, relaxed);
 
+    // Completed only from this write's own odd value: a writer taken for dead that was merely
+    // stopped never moves seq back under the one that took over.
+    auto held = seqPlus (s, 1);
     const auto completed = seqPlus (s, 2);
-    record.seq->store (completed, std::memory_order_release);
-    lastSeq.store (completed, relaxed);
+
+    if (record.seq->compare_exchange_strong (held, completed, std::memory_order_release, relaxed))
+        lastSeq.store (completed, relaxed);
+    else
+        publishPending.store (true, relaxed); // some of these stores may have mixed into its record
+}
+
+bool ParametersSyncManager::anotherLocalReceiverActiveNear (std::int64_t ownActiveMs) const
+{
+    auto& managers = localManagers ();
+    const std::lock_guard<std::mutex> guard (managers.lock);
+
+    for (const auto* other : managers.all)
+    {
+        if (other == this || std::strcmp (other->edition.objectName, edition.objectName) != 0 ||
+            !other->syncEnabled.load () || other->nonRealtime.load (relaxed))
+            continue;
+
+        const auto otherActiveMs = other->lastActiveMs.load (relaxed);
+
+        if (otherActiveMs != 0 && distance (ownActiveMs, otherActiveMs) <= (std::uint64_t) kMaxActivityGapMs)
+            return true;
+    }
+
+    return false;
 }
 
 void ParametersSyncManager::applyTick ()
 {
     checkActivity ();
 
-    if (!syncEnabled.load () || !hasRecord () || nonRealtime.load (relaxed))
+    if (!syncEnabled.load () || !hasRecord ())
         return;
+
+    // Joined while this one and another would take each other's changes.
+    const auto activeMs = lastActiveMs.load (relaxed);
+    joined.store (!nonRealtime.load (relaxed) && activeMs != 0 && anotherLocalReceiverActiveNear (activeMs),
+                  relaxed);
+
+    if (nonRealtime.load (relaxed))
+        return;
+
+    watchForAbandonedWrite (record.seq->load (std::memory_order_acquire));
+
+    if (publishPending.load (relaxed))
+        publishLocalValues ({});
 
     const auto s = record.seq->load (std::memory_order_acquire);
 

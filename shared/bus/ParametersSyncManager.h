@@ -26,6 +26,25 @@
 
     The record is written by other processes and may hold anything: odd or foreign seq values
     are skipped, a NaN value is never applied, and every wait on another publisher is bounded.
+
+    A writer that dies between its entry and its last store (a host killed mid-publish) leaves
+    seq odd for good, and every other publisher would give up on it. The tick therefore
+    remembers an odd seq and the monotonic time it first saw it; once the same odd value has
+    stood for kAbandonedWriteMs, far longer than any publish takes, the next publish enters by
+    a compare-and-swap from exactly that value to the next odd one, writes every field anew
+    and completes as usual. Readers never take the half-written record: it stays odd until
+    the new writer has stored all of it. A publish that could not enter is tried again by the
+    tick, so a change made while the record was held still reaches the others.
+
+    Two live writers only meet in one record when one of them is stopped for kAbandonedWriteMs
+    between its entry and its last store. The late one then finds seq moved on, leaves it
+    there and writes its values whole again at its next tick. An older build's writer stores
+    its last seq regardless, so what the two left mixed may then be read.
+
+    The editor's joined look: another Receiver of this edition in this process has sync on
+    and its activity lies within kMaxActivityGapMs of this one's, so the two take each other's
+    changes. The record shows nothing of a Receiver in another process until that one
+    publishes, so Receivers there are not counted.
 */
 class ParametersSyncManager : private juce::AudioProcessorValueTreeState::Listener
 {
@@ -41,6 +60,10 @@ public:
         instruction per look, lasts from about a microsecond to a few dozen, and never
         makes a system call, since the host may automate on its audio thread. */
     static constexpr int kPublishSpinLimit = 1024;
+
+    /** How long one odd seq must stand before its writer counts as dead and the next
+        publish takes the record over. */
+    static constexpr std::int64_t kAbandonedWriteMs = 1000;
 
     /** The fields of a mapped record, whatever its number of values. */
     struct RecordFields
@@ -100,7 +123,9 @@ public:
         nonRealtime.store (isNonRealtime, std::memory_order_relaxed);
     }
 
-    /** [any thread] Activity has been seen since sync was enabled (the editor's joined look). */
+    /** [any thread] As of the last tick, another Receiver of this edition in this process has
+        sync on and its activity lies within kMaxActivityGapMs of this one's (the editor's
+        joined look). */
     bool isJoined () const noexcept { return joined.load (std::memory_order_relaxed); }
 
     /** [any thread] */
@@ -110,11 +135,13 @@ public:
     bool hasRecord () const noexcept { return record.seq != nullptr; }
 
     /** [thread that changed the parameter] Writes the local values into the record, unless
-        this instance has not processed audio since sync was enabled or renders offline. */
+        this instance has not processed audio since sync was enabled or renders offline.
+        When another writer holds the record, the publish is left to the next tick. */
     void publishLocalValues (const juce::String& changedId);
 
-    /** [message thread] The 500 ms tick: applies a record that another active instance
-        published since the last one seen. */
+    /** [message thread] The 500 ms tick: watches for a writer that died mid-record, retries
+        a publish that could not enter, updates the joined look, and applies a record that
+        another active instance published since the last one seen. */
     void applyTick ();
 
     /** [message thread] A fresh non-zero 32-bit id from the monotonic clock and a
@@ -124,6 +151,7 @@ public:
     std::uint32_t getInstanceId () const noexcept { return instanceId; }
     std::int64_t getLastActiveMs () const noexcept { return lastActiveMs.load (std::memory_order_relaxed); }
     std::int32_t getLastSeq () const noexcept { return lastSeq.load (std::memory_order_relaxed); }
+    bool isPublishPending () const noexcept { return publishPending.load (std::memory_order_relaxed); }
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -133,6 +161,8 @@ private:
     void checkActivity () noexcept;
     bool isNeverPublished (const juce::String& parameterID) const noexcept;
     bool enterWrite (std::int32_t& entrySeq) noexcept;
+    void watchForAbandonedWrite (std::int32_t seq) noexcept;
+    bool anotherLocalReceiverActiveNear (std::int64_t ownActiveMs) const;
     void setParameter (juce::RangedAudioParameter* parameter, float realValue);
 
     juce::AudioProcessorValueTreeState& apvts;
@@ -150,4 +180,12 @@ private:
     std::atomic<std::int32_t> lastSeq{0};
     std::atomic<bool> nonRealtime{false};
     std::array<juce::RangedAudioParameter*, kMaxValues> syncedParams{};
+
+    // [tick] the odd seq last seen and the monotonic ms when it was first seen; 0: none.
+    std::atomic<std::int32_t> oddSeq{0};
+    std::atomic<std::int64_t> oddSinceMs{0};
+    // [tick writes, publishers read] an odd seq that stood for kAbandonedWriteMs; 0: none.
+    std::atomic<std::int32_t> abandonedSeq{0};
+    // A publish gave up on a held record, or was overtaken; the tick writes the values again.
+    std::atomic<bool> publishPending{false};
 };

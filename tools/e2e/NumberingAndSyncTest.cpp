@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -173,4 +178,123 @@ TEST (SettingsSync, PlayingReceiversFollowEachOthersAttackWithinATick)
     a->setParameterText ("Attack", "40");
     playTogether ({a.get (), b.get ()}, scene, 1.0);
     EXPECT_NEAR (b->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);
+}
+
+namespace
+{
+/** A settings-sync record's sequence number, writable, as another process sees it. */
+class SyncRecordSeq
+{
+public:
+    explicit SyncRecordSeq (const char* objectName)
+    {
+        const auto name = juce::String ("/qw") + objectName;
+        const int fd = ::shm_open (name.toRawUTF8 (), O_RDWR, 0);
+        if (fd < 0)
+            return;
+        void* p = ::mmap (nullptr, sizeof (std::int32_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close (fd);
+        if (p != MAP_FAILED)
+            seq = static_cast<std::atomic<std::int32_t>*> (p);
+    }
+    ~SyncRecordSeq ()
+    {
+        if (seq != nullptr)
+            ::munmap (seq, sizeof (std::int32_t));
+    }
+    SyncRecordSeq (const SyncRecordSeq&) = delete;
+    SyncRecordSeq& operator= (const SyncRecordSeq&) = delete;
+
+    /** Enters the record as a publisher does and goes no further, as one that died. */
+    std::int32_t enterAndDie ()
+    {
+        for (int attempt = 0; attempt < 1000000; ++attempt)
+        {
+            auto s = seq->load ();
+            if ((s & 1) == 0 && seq->compare_exchange_strong (s, s + 1))
+                return s + 1;
+        }
+        return 0;
+    }
+
+    std::atomic<std::int32_t>* seq = nullptr;
+};
+} // namespace
+
+// A host that dies in the middle of publishing leaves a record odd. The Receivers take it
+// over once it has stood for a second, and a change made meanwhile still arrives: for both
+// editions, with the bundles' own timers on the wall clock.
+TEST (SettingsSync, ReceiversFollowAgainAfterAPublisherDiedMidRecord)
+{
+    const auto scene = DemoScene::standard ();
+    struct Pair
+    {
+        const char* objectName;
+        std::unique_ptr<HostedPlugin> changed, follower;
+        std::int32_t dead = 0;
+        double takenOverAt = -1.0, followedAt = -1.0;
+    };
+    Pair pairs[2];
+    pairs[0].objectName = "tvelmar3_ParamSyncII_v2";
+    pairs[1].objectName = "tvelmar3_ParamSync_v4";
+    for (auto& pair : pairs)
+    {
+        const auto bundle =
+            &pair == &pairs[0] ? E2eBundles::receiverVst3 () : E2eBundles::firstReceiverVst3 ();
+        pair.changed = E2eBundles::load (bundle, 512);
+        pair.follower = E2eBundles::load (bundle, 512);
+        ASSERT_TRUE (pair.changed && pair.follower);
+        pair.changed->setParameterNormalised ("Sync Parameters", 1.0f);
+        pair.follower->setParameterNormalised ("Sync Parameters", 1.0f);
+    }
+    MessagePump::runFor (10);
+    const std::vector<HostedPlugin*> all{pairs[0].changed.get (), pairs[0].follower.get (),
+                                         pairs[1].changed.get (), pairs[1].follower.get ()};
+    playTogether (all, scene, 1.2);
+
+    SyncRecordSeq records[2]{SyncRecordSeq (pairs[0].objectName), SyncRecordSeq (pairs[1].objectName)};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE (records[i].seq, nullptr) << pairs[i].objectName;
+        pairs[i].dead = records[i].enterAndDie ();
+        ASSERT_NE (pairs[i].dead, 0) << "the record stayed held";
+    }
+    const auto releaseBefore = pairs[0].follower->parameterText ("Release");
+    for (auto& pair : pairs)
+        pair.changed->setParameterText ("Attack", "250");
+    const float wanted[2] = {pairs[0].changed->parameterNormalised ("Attack"),
+                             pairs[1].changed->parameterNormalised ("Attack")};
+
+    playTogether (all, scene, 6.0,
+                  [&] (double seconds)
+                  {
+                      bool done = true;
+                      for (int i = 0; i < 2; ++i)
+                      {
+                          auto& pair = pairs[i];
+                          if (pair.takenOverAt < 0 && records[i].seq->load () != pair.dead)
+                              pair.takenOverAt = seconds;
+                          if (pair.followedAt < 0 &&
+                              std::abs (pair.follower->parameterNormalised ("Attack") - wanted[i]) < 1.0e-3f)
+                              pair.followedAt = seconds;
+                          done = done && pair.followedAt >= 0;
+                      }
+                      return !done;
+                  });
+
+    for (auto& pair : pairs)
+    {
+        SCOPED_TRACE (pair.objectName);
+        ASSERT_GE (pair.takenOverAt, 0.0) << "the record was never taken over";
+        ASSERT_GE (pair.followedAt, 0.0) << "the change never arrived";
+        // Seen odd at one 500 ms tick, taken at the tick a second later.
+        EXPECT_LE (pair.takenOverAt, 2.2);
+        // One 500 ms tick of the follower, plus scheduling slack.
+        EXPECT_LE (pair.followedAt - pair.takenOverAt, 0.7);
+        EXPECT_NEAR (pair.follower->parameterText ("Attack").getDoubleValue (), 250.0, 0.5);
+        std::cout << "[ measured ] " << pair.objectName << ": record taken over " << pair.takenOverAt * 1000.0
+                  << " ms after the writer died; the change arrived "
+                  << (pair.followedAt - pair.takenOverAt) * 1000.0 << " ms after the takeover\n";
+    }
+    EXPECT_EQ (pairs[0].follower->parameterText ("Release"), releaseBefore);
 }

@@ -7,16 +7,25 @@
 # type, the click opens a value box and the text typed into it, then Return, must make that
 # change. The screenshot of the display after the change is kept at the path given.
 #
-# usage: jalv_editor_click.sh <.lv2 bundle> <display number> <x> <y> <parameter symbol>
+# usage: jalv_editor_click.sh [--look <x> <y> <w> <h> <colour shown> <colour not shown> <after s>]
+#                             <.lv2 bundle> <display number> <x> <y> <parameter symbol>
 #                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png>
 #                             [<width>x<height> [<text to type after the click>]]
-# exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick's import is missing.
+# With --look, the area (x, y, w, h) of the editor must, the given seconds after the change,
+# show the first colour (e.g. "#ffb52e") and not the second; the screenshot is taken then.
+# exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick is missing.
 #
 # The plug-in opens the product's shared-memory objects: run it through
 # tools/e2e/in_private_shm.sh, or hold the lock that the end-to-end tests share.
 set -euo pipefail
 
-[ $# -ge 7 ] && [ $# -le 9 ] || { sed -n '2,16p' "$0"; exit 2; }
+look=()
+if [ "${1:-}" = --look ]; then
+    [ $# -ge 8 ] || { sed -n '2,19p' "$0"; exit 2; }
+    look=("${@:2:7}")
+    shift 8
+fi
+[ $# -ge 7 ] && [ $# -le 9 ] || { sed -n '2,19p' "$0"; exit 2; }
 bundle=$(realpath "$1")
 display=$2
 click_x=$3
@@ -29,7 +38,7 @@ typed=${9:-}
 want_width=${size%x*}
 want_height=${size#*x}
 
-for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls xdotool import; do
+for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls xdotool import convert; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
 done
 
@@ -131,8 +140,22 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 
+$changed && [ ${#look[@]} -gt 0 ] && sleep "${look[6]}"
 mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot"
 kill -0 "${pids[-1]}" || { echo "FAIL: jalv.gtk3 died"; exit 1; }
 $changed || { echo "FAIL: $action did not set $parameter to $expected"; exit 1; }
 echo "$action set $parameter to $expected; screenshot: $screenshot"
+[ ${#look[@]} -gt 0 ] || exit 0
+
+# Pixels of the area close to a colour, in the editor window's own picture.
+import -window "$window" "$work/editor.png"
+near() { # colour
+    convert "$work/editor.png" -crop "${look[2]}x${look[3]}+${look[0]}+${look[1]}" +repage -alpha off \
+        -fuzz 12% -fill white -opaque "$1" -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
+}
+shown=$(near "${look[4]}")
+not_shown=$(near "${look[5]}")
+echo "area ${look[2]}x${look[3]} at (${look[0]}, ${look[1]}): $shown pixels near ${look[4]}, $not_shown near ${look[5]}"
+[ "$shown" -ge 10 ] && [ "$not_shown" -le 2 ] ||
+    { echo "FAIL: the area does not show ${look[4]} without ${look[5]} ${look[6]} s after the change"; exit 1; }

@@ -83,6 +83,37 @@ TEST (FirstEditionEditor, SelectorShowsAndSetsTheReceiverNumber)
     EXPECT_TRUE (pumpUntil ([&] { return !f.editor->getSelector ().button (2).getToggleState (); }));
 }
 
+// The sync key shows the joined look only while another first-edition Receiver with sync on
+// plays in step with this one: alone, or beside one with sync off, it shows the plain "on" look.
+TEST (FirstEditionEditor, SyncKeyIsJoinedOnlyWhileAnotherFirstEditionReceiverSyncsWithIt)
+{
+    FirstEditionEditor f;
+    auto* key = dynamic_cast<juce::ToggleButton*> (f.editor->findControl ("Sync"));
+    ASSERT_NE (key, nullptr);
+    auto shown = [&]
+    {
+        receiver2_test::blockAndSyncTick (f.receiver);
+        f.editor->runDisplayTick ();
+        return CustomLookAndFeel::toggleImageName (*key);
+    };
+
+    receiver2_test::playWithSyncOn (f.receiver);
+    for (int tick = 0; tick < 4; ++tick)
+        EXPECT_EQ (shown (), "SyncButtonACT_png") << "alone, tick " << tick;
+
+    receiver2_test::Receiver syncOff{ReceiverEdition::receiverI ()};
+    receiver2_test::prepare (*syncOff.processor, 48000.0, 512);
+    receiver2_test::blockAndSyncTick (syncOff);
+    EXPECT_EQ (shown (), "SyncButtonACT_png") << "beside one with sync off";
+
+    {
+        receiver2_test::Receiver other (ReceiverEdition::receiverI ());
+        receiver2_test::playWithSyncOn (other);
+        EXPECT_EQ (shown (), "SyncParamsOn_png");
+    }
+    EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other was removed";
+}
+
 TEST (FirstEditionEditor, MeterShowsTheMeasuredReductionAndNothingWhileBypassed)
 {
     FirstEditionEditor f;

@@ -93,6 +93,42 @@ TEST_F (ReceiverEditorTest, LookaheadBoxIsDisabledWhileBlocksRunAndColouredWhile
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
 }
 
+// The sync key shows the joined look only while another Receiver II with sync on plays in
+// step with this one: alone, or beside one with sync off, it shows the plain "on" look.
+TEST_F (ReceiverEditorTest, SyncKeyIsJoinedOnlyWhileAnotherReceiverIISyncsWithIt)
+{
+    auto* key = dynamic_cast<juce::ToggleButton*> (ed ().findControl ("SyncButton"));
+    ASSERT_NE (key, nullptr);
+    auto shown = [&]
+    {
+        receiver2_test::blockAndSyncTick (receiver);
+        ed ().runDisplayTick ();
+        return ed ().getLook ().toggleImageName (*key);
+    };
+
+    receiver2_test::playWithSyncOn (receiver);
+    for (int tick = 0; tick < 4; ++tick)
+        EXPECT_EQ (shown (), "SyncButtonACT_png") << "alone, tick " << tick;
+
+    receiver2_test::Receiver syncOff;
+    receiver2_test::prepare (*syncOff.processor, 48000.0, 512);
+    receiver2_test::blockAndSyncTick (syncOff);
+    EXPECT_EQ (shown (), "SyncButtonACT_png") << "beside a Receiver II with sync off";
+
+    auto second = std::make_unique<receiver2_test::Receiver> ();
+    receiver2_test::playWithSyncOn (*second);
+    EXPECT_EQ (shown (), "SyncButtonON_png");
+    EXPECT_TRUE (second->processor->isSyncJoined ());
+
+    setReal (*second->processor, "sync_enabled", 0);
+    EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other switched sync off";
+    receiver2_test::playWithSyncOn (*second);
+    EXPECT_EQ (shown (), "SyncButtonON_png") << "and on again";
+
+    second.reset ();
+    EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other was removed";
+}
+
 TEST_F (ReceiverEditorTest, VuMeterShowsReductionOrCarveAndRestWhileBypassed)
 {
     auto& vu = ed ().getVUMeter ();

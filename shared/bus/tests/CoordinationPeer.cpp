@@ -58,6 +58,22 @@ public:
             return "ok";
         }
 
+        if (command == "advance")
+        {
+            std::int64_t ms = 0;
+            in >> ms;
+            coordination_test::FakeWallClock::advance (ms);
+            return "ok";
+        }
+
+        if (command == "die")
+        {
+            std::string edition;
+            in >> edition;
+            return enterAndStall (edition == "I" ? ParametersSyncManager::receiverI ()
+                                                 : ParametersSyncManager::receiverII ());
+        }
+
         if (command == "assign")
         {
             std::string role;
@@ -159,6 +175,25 @@ public:
     }
 
 private:
+    // What a publisher does up to the middle of its record: the entry by compare-and-swap and
+    // some of its stores. The test then kills this process, which never gets further.
+    std::string enterAndStall (const ParametersSyncManager::Edition& edition)
+    {
+        stalled = std::make_unique<QWSharedMemory> (edition.objectName, edition.recordSize);
+        if (stalled->base == nullptr || stalled->size < edition.recordSize)
+            return "error";
+
+        const auto record = edition.fieldsOf (stalled->base);
+        auto s = record.seq->load ();
+        if ((s & 1) != 0 || !record.seq->compare_exchange_strong (s, s + 1))
+            return "error";
+
+        record.publisherId->store (0xDEADu);
+        record.values[0].store (-1.0f);
+        record.values[1].store (777.0f);
+        return std::to_string (s + 1);
+    }
+
     static int choiceIndex (juce::RangedAudioParameter& p)
     {
         return juce::roundToInt (p.convertFrom0to1 (p.getValue ()));
@@ -168,6 +203,7 @@ private:
     std::vector<std::unique_ptr<NumberedInstance>> numbered;
     std::unique_ptr<LookaheadPresence> presence;
     std::unique_ptr<SyncInstance> synced;
+    std::unique_ptr<QWSharedMemory> stalled;
 };
 } // namespace
 

@@ -109,6 +109,17 @@ std::string PeerProcess::call (const std::string& command)
     }
 }
 
+void PeerProcess::kill ()
+{
+    if (pid <= 0)
+        return;
+
+    int status = 0;
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, &status, 0);
+    pid = -1;
+}
+
 std::int64_t PeerProcess::callInt (const std::string& command)
 {
     const auto reply = call (command);

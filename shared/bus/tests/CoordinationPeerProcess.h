@@ -26,6 +26,9 @@ public:
     /** call() for a command whose reply is one integer. */
     std::int64_t callInt (const std::string& command);
 
+    /** Kills the peer at once (SIGKILL), wherever it is, and waits for it. */
+    void kill ();
+
 private:
     pid_t pid = -1;
     int toPeer = -1, fromPeer = -1;

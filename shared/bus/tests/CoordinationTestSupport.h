@@ -12,7 +12,9 @@ namespace coordination_test
 /** Where the coordination tests start the wall clock: an ordinary time of day in ms. */
 inline constexpr std::int64_t kStart = 1'700'000'000'000;
 
-/** A wall clock the test sets by hand; installed while an instance lives. */
+/** A wall clock the test sets by hand, with the monotonic clock of the time rules beside it;
+    installed while an instance lives. set() moves the wall clock alone, as a user or a time
+    server may; advance() moves both, as time passing does. */
 class FakeWallClock
 {
 public:
@@ -20,11 +22,16 @@ public:
     ~FakeWallClock ();
 
     static void set (std::int64_t ms) noexcept { now.store (ms); }
-    static void advance (std::int64_t ms) noexcept { now.fetch_add (ms); }
+    static void advance (std::int64_t ms) noexcept
+    {
+        now.fetch_add (ms);
+        monotonicMs.fetch_add (ms);
+    }
     static std::int64_t get () noexcept { return now.load (); }
 
 private:
     static std::atomic<std::int64_t> now;
+    static std::atomic<std::int64_t> monotonicMs;
 };
 
 /** Gives every shared object opened from now on in this process a name of its own, and

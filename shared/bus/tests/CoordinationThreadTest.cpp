@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -89,40 +90,96 @@ TEST (CoordinationThreads, AudioThreadStampsWhileTheTimerKeepsTheEntry)
     EXPECT_EQ (holders, 1);
 }
 
-// Several publishers write the record at once while a reader applies it. Each publisher
-// holds one normalised position in all its float parameters, so any record the reader
-// accepts must give all of them the same position: a torn record shows as a mismatch.
-TEST (CoordinationThreads, ConcurrentPublishersNeverTearTheRecordForAReader)
+namespace
 {
+// Publishers of the settings-sync record on threads of their own and a reader that applies
+// it on this one. Each publisher holds one normalised position in all its float parameters,
+// so any record the reader accepts must give all of them the same position: a torn record
+// shows as a mismatch.
+class SyncRecordUnderLoad : public ::testing::Test
+{
+protected:
+    static constexpr int kPublishers = 3;
+    static constexpr const char* floats[] = {"attack",     "release",     "amount",     "threshold",
+                                             "carve_freq", "carve_depth", "carve_width"};
+
     coordination_test::ScopedTestObjects objects;
-    FakeWallClock clock (kStart);
-    static const char* const floats[] = {"attack",     "release",     "amount",     "threshold",
-                                         "carve_freq", "carve_depth", "carve_width"};
-
-    const float positions[] = {0.2f, 0.5f, 0.8f};
-    constexpr int kPublishers = 3;
-    constexpr int kPublishesEach = 20000;
+    FakeWallClock clock{kStart};
     std::vector<std::unique_ptr<ParamSyncReceiver>> publishers;
+    ParamSyncReceiver reader;
+    QWSharedMemory recordObject{"tvelmar3_ParamSyncII_v2", (int) sizeof (ParamSyncRecordII)};
+    ParametersSyncManager::RecordFields record;
+    std::atomic<int> running{kPublishers};
 
-    for (int i = 0; i < kPublishers; ++i)
+    void SetUp () override
     {
-        // Not enabled: nothing publishes but the explicit calls below.
-        publishers.push_back (
-            std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverII (), false));
+        ASSERT_NE (recordObject.base, nullptr);
+        record = ParametersSyncManager::receiverII ().fieldsOf (recordObject.base);
+        const float positions[] = {0.2f, 0.5f, 0.8f};
+
+        for (int i = 0; i < kPublishers; ++i)
+        {
+            publishers.push_back (
+                std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverII (), false));
+
+            for (const auto* id : floats)
+                publishers.back ()->processor.parameter (id).setValueNotifyingHost (positions[i]);
+        }
 
         for (const auto* id : floats)
-            publishers.back ()->processor.parameter (id).setValueNotifyingHost (positions[i]);
+            reader.processor.parameter (id).setValueNotifyingHost (0.35f); // consistent from the start
+        reader.play ();
+        reader.sync.applyTick ();
     }
 
-    ParamSyncReceiver reader;
-    for (const auto* id : floats)
-        reader.processor.parameter (id).setValueNotifyingHost (0.35f); // consistent from the start
-    reader.play ();
-    reader.sync.applyTick ();
+    bool readerConsistent ()
+    {
+        const auto expected = reader.processor.parameter ("attack").getValue ();
 
-    std::atomic<int> running{kPublishers};
+        for (const auto* id : floats)
+            if (std::abs (reader.processor.parameter (id).getValue () - expected) > 1.0e-4f)
+                return false;
+
+        return true;
+    }
+
+    /** Ticks the reader until every publisher has stopped; the ticks that left it torn. */
+    int readWhilePublishersRun ()
+    {
+        int mismatches = 0;
+
+        while (running.load () > 0)
+        {
+            reader.play ();
+            reader.sync.applyTick ();
+            mismatches += readerConsistent () ? 0 : 1;
+        }
+
+        return mismatches;
+    }
+
+    /** The record ends complete, and the reader takes it whole. */
+    void expectLastRecordWhole ()
+    {
+        const auto seq = record.seq->load ();
+        EXPECT_GT (seq, 0);
+        EXPECT_EQ (seq % 2, 0);
+
+        reader.play ();
+        reader.sync.applyTick ();
+        EXPECT_TRUE (readerConsistent ());
+        EXPECT_EQ (reader.sync.getLastSeq (), seq);
+    }
+};
+} // namespace
+
+// Several publishers write the record at once while a reader applies it.
+TEST_F (SyncRecordUnderLoad, ConcurrentPublishersNeverTearTheRecordForAReader)
+{
+    constexpr int kPublishesEach = 20000;
     std::vector<std::thread> threads;
 
+    // Not enabled: nothing publishes but the explicit calls below.
     for (int i = 0; i < kPublishers; ++i)
     {
         threads.emplace_back (
@@ -140,41 +197,114 @@ TEST (CoordinationThreads, ConcurrentPublishersNeverTearTheRecordForAReader)
             });
     }
 
-    int mismatches = 0;
-
-    auto readerConsistent = [&]
-    {
-        const auto expected = reader.processor.parameter ("attack").getValue ();
-
-        for (const auto* id : floats)
-            if (std::abs (reader.processor.parameter (id).getValue () - expected) > 1.0e-4f)
-                return false;
-
-        return true;
-    };
-
-    while (running.load () > 0)
-    {
-        reader.play ();
-        reader.sync.applyTick ();
-        mismatches += readerConsistent () ? 0 : 1;
-    }
+    const int mismatches = readWhilePublishersRun ();
 
     for (auto& t : threads)
         t.join ();
 
     EXPECT_EQ (mismatches, 0);
+    expectLastRecordWhole ();
+}
 
-    QWSharedMemory recordObject ("tvelmar3_ParamSyncII_v2", (int) sizeof (ParamSyncRecordII));
-    ASSERT_NE (recordObject.base, nullptr);
-    const auto seq = static_cast<ParamSyncRecordII*> (recordObject.base)->seq.load ();
-    EXPECT_GT (seq, 0);
-    EXPECT_EQ (seq % 2, 0);
+// The same with writers that die mid-record: a dying writer enters the record, stores values
+// no publisher holds and stops, and time passes only while its record stands, so the
+// publishers (ticking on their own threads) take it over. The reader must never accept the
+// half-written values nor a mix of two publishers, and the records must keep coming.
+TEST_F (SyncRecordUnderLoad, PublishersTakeOverAbandonedRecordsWithoutEverTearingOne)
+{
+    constexpr int kMinPublishesEach = 20000;
+    constexpr int kMaxRounds = 50'000'000;
+    constexpr int kDeaths = 8;
 
-    reader.play ();
-    reader.sync.applyTick ();
-    EXPECT_TRUE (readerConsistent ());
-    EXPECT_EQ (reader.sync.getLastSeq (), seq);
+    std::array<float, 9> deadValues{}; // positions 0.95 and 0.05 in turn: no publisher's
+    for (int v = 0; v < 8; ++v)
+        deadValues[(size_t) v] =
+            reader.processor.parameter (floats[v % 7]).convertFrom0to1 (v % 2 == 0 ? 0.95f : 0.05f);
+
+    for (auto& p : publishers)
+        p->sync.setEnabled (true);
+
+    std::atomic<bool> deathsDone{false}, dying{false};
+    std::atomic<int> deaths{0}, takenOver{0};
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < kPublishers; ++i)
+    {
+        threads.emplace_back (
+            [&, i]
+            {
+                auto& p = *publishers[(size_t) i];
+
+                // Until the deaths are over (a bound keeps a stuck run finite).
+                for (int k = 0, round = 0;
+                     round < kMaxRounds && !(deathsDone.load () && k >= kMinPublishesEach); ++round)
+                {
+                    // Out of the way while a writer gets in to die there.
+                    if (dying.load ())
+                    {
+                        std::this_thread::yield ();
+                        continue;
+                    }
+
+                    p.play ();
+                    p.sync.publishLocalValues ("attack");
+                    if (k++ % 8 == 0)
+                        p.sync.applyTick ();
+                }
+
+                --running;
+            });
+    }
+
+    threads.emplace_back (
+        [&]
+        {
+            for (int death = 0; death < kDeaths && running.load () == kPublishers; ++death)
+            {
+                dying = true;
+                std::int32_t s = 0;
+                bool entered = false;
+                for (int look = 0; look < 1'000'000 && !entered; ++look)
+                {
+                    s = record.seq->load ();
+                    entered = (s & 1) == 0 && record.seq->compare_exchange_strong (s, s + 1);
+                    if (!entered)
+                        std::this_thread::yield (); // a publisher may be descheduled mid-record
+                }
+                if (!entered)
+                    break;
+
+                ++deaths;
+                const auto dead = s + 1;
+                record.publisherId->store (0xDEADu);
+                for (int v = 0; v < 9; ++v)
+                    record.values[v].store (deadValues[(size_t) v]);
+                dying = false;
+
+                // Time passes while the dead record stands, and only then, slowly enough
+                // for the publishers to tick in between.
+                for (int step = 0; step < 1'000'000 && record.seq->load () == dead; ++step)
+                {
+                    if (step % 64 == 0)
+                        FakeWallClock::advance (100);
+                    std::this_thread::yield ();
+                }
+                takenOver += record.seq->load () != dead ? 1 : 0;
+            }
+
+            dying = false;
+            deathsDone = true;
+        });
+
+    const int mismatches = readWhilePublishersRun ();
+
+    for (auto& t : threads)
+        t.join ();
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (deaths.load (), kDeaths);
+    EXPECT_EQ (takenOver.load (), kDeaths);
+    expectLastRecordWhole ();
 }
 
 // The timer's callback is replaced and cleared from another thread while ticks run.

@@ -45,6 +45,7 @@ protected:
         b.play ();
         a.sync.applyTick ();
         b.sync.applyTick ();
+        a.sync.applyTick (); // now a has seen b's activity too
         a.processor.hostEvents.gestureBegins = 0;
         b.processor.hostEvents.gestureBegins = 0;
     }
@@ -320,6 +321,85 @@ TEST_F (ParamSync, PublisherGivesUpOnASequenceThatStaysOddAndWrapsAtTheTop)
     EXPECT_FLOAT_EQ (b.value ("attack"), 90.0f);
 }
 
+// The joined look: another Receiver of the same edition in this process has sync on and
+// plays within 2000 ms of this one, as the exchange rule has it. A lone Receiver is never
+// joined, however long it plays.
+TEST (ParamSyncJoined, OnlyWhileAnotherReceiverOfTheEditionWouldTakeTheChanges)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<ParamSyncReceiver> ()> other; // null: none
+        std::int64_t otherActiveOffsetMs;
+        bool joined;
+    };
+    auto second = [] { return std::make_unique<ParamSyncReceiver> (); };
+
+    const Row rows[] = {
+        {"alone", [] { return nullptr; }, 0, false},
+        {"beside another", second, 0, true},
+        {"beside another 2000 ms apart", second, 2000, true},
+        {"beside another 2001 ms apart", second, -2001, false},
+        {"beside one with sync off",
+         [] { return std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverII (), false); }, 0,
+         false},
+        {"beside a first-edition one",
+         [] { return std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverI ()); }, 0, false},
+        {"beside one rendering offline",
+         []
+         {
+             auto r = std::make_unique<ParamSyncReceiver> ();
+             r->sync.setNonRealtime (true);
+             return r;
+         },
+         0, false},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        coordination_test::ScopedTestObjects objects;
+        FakeWallClock clock (kStart);
+        ParamSyncReceiver own;
+        auto other = row.other ();
+
+        if (other != nullptr)
+        {
+            FakeWallClock::set (kStart + row.otherActiveOffsetMs);
+            other->play ();
+            other->sync.applyTick ();
+            FakeWallClock::set (kStart);
+        }
+
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            own.play ();
+            own.sync.applyTick ();
+        }
+        EXPECT_EQ (own.sync.isJoined (), row.joined);
+
+        if (other != nullptr && row.joined)
+        {
+            other->sync.applyTick ();
+            EXPECT_TRUE (other->sync.isJoined ()) << "both ways";
+
+            other->sync.setEnabled (false);
+            own.sync.applyTick ();
+            EXPECT_FALSE (own.sync.isJoined ()) << "the other switched sync off";
+
+            other->sync.setEnabled (true);
+            other->play ();
+            other->sync.applyTick ();
+            own.sync.applyTick ();
+            EXPECT_TRUE (own.sync.isJoined ()) << "and on again";
+
+            other.reset ();
+            own.sync.applyTick ();
+            EXPECT_FALSE (own.sync.isJoined ()) << "the other was removed";
+        }
+    }
+}
+
 TEST (ParamSyncLifecycle, MissingOrShortRecordLeavesSyncIdle)
 {
     coordination_test::ScopedTestObjects objects;
@@ -451,3 +531,185 @@ TEST (ParamSyncAcrossProcesses, PublishedInOneProcessAppliedInAnother)
     firstEdition.call ("tick");
     EXPECT_EQ (firstEdition.call ("get attack"), "10");
 }
+
+namespace
+{
+// The record of one edition, seen through the manager's own field map.
+struct EditionRecord
+{
+    explicit EditionRecord (const ParametersSyncManager::Edition& e)
+        : shm (e.objectName, e.recordSize)
+        , fields (e.fieldsOf (shm.base))
+    {
+    }
+    std::int32_t seq () const { return fields.seq->load (); }
+
+    QWSharedMemory shm;
+    ParametersSyncManager::RecordFields fields;
+};
+
+// What a publisher leaves when it dies after its entry and some of its stores.
+void dieMidRecord (EditionRecord& record, std::int32_t oddSeq)
+{
+    record.fields.seq->store (oddSeq);
+    record.fields.publisherId->store (0xDEADu);
+    record.fields.values[0].store (-1.0f);
+    record.fields.values[1].store (777.0f);
+}
+
+const ParametersSyncManager::Edition* const bothEditions[] = {&ParametersSyncManager::receiverII (),
+                                                              &ParametersSyncManager::receiverI ()};
+} // namespace
+
+// A writer that died between its entry and its last store leaves seq odd. Once one odd value
+// has stood for a second of monotonic time, the next publish takes the record over from that
+// very value; until then publishers give up and the tick retries them. The half-written
+// record is never applied, and an odd value that keeps moving is never taken.
+TEST (ParamSyncAbandonedWriter, AnOddSeqThatStandsASecondIsTakenOverByTheNextPublish)
+{
+    struct Row
+    {
+        const char* name;
+        std::int32_t deadSeq;
+        std::function<void (EditionRecord&, int tick)> betweenTicks; // also moves the clocks
+        int takenAtTick;                                             // -1: never
+    };
+
+    const Row rows[] = {
+        {"stands", 5, [] (auto&, int) { FakeWallClock::advance (500); }, 2},
+        {"stands, ticks 999 ms then 1 ms apart", 5,
+         [] (auto&, int tick) { FakeWallClock::advance (tick == 1 ? 999 : 1); }, 2},
+        {"stands at the top of the range", std::numeric_limits<std::int32_t>::max (),
+         [] (auto&, int) { FakeWallClock::advance (500); }, 2},
+        {"a live writer moves it on", 5,
+         [] (auto& r, int)
+         {
+             FakeWallClock::advance (500);
+             r.fields.seq->store (r.seq () + 2);
+         },
+         -1},
+        {"only the wall clock jumps", 5,
+         [] (auto&, int) { FakeWallClock::set (FakeWallClock::get () + 3'600'000); }, -1},
+    };
+
+    for (const auto* edition : bothEditions)
+    {
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (std::string (edition->objectName) + ": " + row.name);
+            coordination_test::ScopedTestObjects objects;
+            FakeWallClock clock (kStart);
+            ParamSyncReceiver a (*edition), b (*edition);
+            EditionRecord record (*edition);
+            auto tickBoth = [&]
+            {
+                a.play ();
+                b.play ();
+                a.sync.applyTick ();
+                b.sync.applyTick ();
+            };
+            tickBoth ();
+            const auto releaseBefore = b.value ("release");
+
+            dieMidRecord (record, row.deadSeq);
+            a.set ("attack", 42.0f);
+            EXPECT_EQ (record.seq (), row.deadSeq) << "a publish while another writer holds the record";
+            EXPECT_TRUE (a.sync.isPublishPending ());
+
+            int takenAt = -1;
+            for (int tick = 0; tick < 6 && takenAt < 0; ++tick)
+            {
+                if (tick > 0)
+                    row.betweenTicks (record, tick);
+                const auto held = record.seq ();
+                tickBoth ();
+                EXPECT_FLOAT_EQ (b.value ("release"), releaseBefore) << "half-written values applied";
+                if (record.seq () != held)
+                    takenAt = tick;
+            }
+
+            EXPECT_EQ (takenAt, row.takenAtTick);
+            if (row.takenAtTick < 0)
+                continue;
+
+            // The record went from the dead odd value to the next odd one, then to complete,
+            // with every field the taker's; the other applied it at once.
+            EXPECT_EQ (record.seq (), (std::int32_t) ((std::uint32_t) row.deadSeq + 3));
+            EXPECT_EQ (record.fields.publisherId->load (), a.sync.getInstanceId ());
+            EXPECT_FLOAT_EQ (record.fields.values[1].load (), a.value ("release"));
+            EXPECT_FALSE (a.sync.isPublishPending ());
+            EXPECT_FLOAT_EQ (b.value ("attack"), 42.0f);
+            EXPECT_FLOAT_EQ (b.value ("release"), releaseBefore);
+
+            // From there on publishing is as before, both ways.
+            b.set ("release", 600.0f);
+            EXPECT_EQ (record.seq (), (std::int32_t) ((std::uint32_t) row.deadSeq + 5));
+            a.sync.applyTick ();
+            EXPECT_FLOAT_EQ (a.value ("release"), 600.0f);
+        }
+    }
+}
+
+// A host killed in the middle of a publish, in a process of its own: a change made on a
+// Receiver in a second process reaches the Receiver in this one after the takeover, for each
+// edition's record.
+class ParamSyncAfterAKilledWriter : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (ParamSyncAfterAKilledWriter, AChangeOnOneReceiverReachesTheOther)
+{
+    const std::string edition = GetParam ();
+    const auto& syncEdition =
+        edition == "I" ? ParametersSyncManager::receiverI () : ParametersSyncManager::receiverII ();
+    coordination_test::ScopedTestObjects objects;
+    FakeWallClock clock (kStart);
+    ParamSyncReceiver local (syncEdition);
+    EditionRecord record (syncEdition);
+
+    coordination_test::PeerProcess other (objects.prefix);
+    ASSERT_EQ (other.call ("clock " + std::to_string (kStart)), "ok");
+    ASSERT_NE (other.call ("sync " + edition), "error");
+    auto tickBoth = [&] (int ms)
+    {
+        ASSERT_EQ (other.call ("advance " + std::to_string (ms)), "ok");
+        ASSERT_EQ (other.call ("syncblock"), "ok");
+        ASSERT_EQ (other.call ("tick"), "ok");
+        FakeWallClock::advance (ms);
+        local.play ();
+        local.sync.applyTick ();
+    };
+    tickBoth (0);
+    EXPECT_EQ (other.callInt ("set attack 30"), 2);
+    local.sync.applyTick ();
+    ASSERT_FLOAT_EQ (local.value ("attack"), 30.0f);
+    const auto releaseBefore = local.value ("release");
+
+    {
+        coordination_test::PeerProcess dying (objects.prefix);
+        ASSERT_EQ (dying.callInt ("die " + edition), 3);
+        dying.kill ();
+    }
+    EXPECT_EQ (record.seq (), 3);
+
+    other.call ("set attack 42"); // gives up on the held record
+    int ticks = 0;
+    while (ticks < 8 && local.value ("attack") != 42.0f)
+    {
+        tickBoth (500);
+        ++ticks;
+        EXPECT_FLOAT_EQ (local.value ("release"), releaseBefore) << "half-written values applied";
+    }
+
+    EXPECT_FLOAT_EQ (local.value ("attack"), 42.0f);
+    EXPECT_LE (ticks, 3) << "ticks 500 ms apart until the change arrived";
+    EXPECT_EQ (record.seq (), 6);
+
+    local.set ("amount", 20.0f);
+    EXPECT_EQ (record.seq (), 8);
+    ASSERT_EQ (other.call ("tick"), "ok");
+    EXPECT_EQ (other.call ("get amount"), "20");
+}
+
+INSTANTIATE_TEST_SUITE_P (BothEditions, ParamSyncAfterAKilledWriter, ::testing::Values ("II", "I"),
+                          [] (const auto& row) { return std::string ("Edition") + row.param; });

@@ -155,7 +155,6 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     heldVoiceLevel = 0.0f;
     decayBlockSize = 0;
     decayFactor = 1.0f;
-    hostEcho.announceOnFirstPrepare (*this);
 }
 
 void QuorrinReceiverAudioProcessor::stampBlock() noexcept

@@ -132,7 +132,6 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
 
     if (stripEnabled)
         channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
-    hostEcho.announceOnFirstPrepare (*this);
 }
 
 void QuorrinSendAudioProcessor::stampBlock () noexcept

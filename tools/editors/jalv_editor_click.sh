@@ -2,9 +2,10 @@
 # A host we did not write shows a plug-in's own editor: jalv.gtk3 runs an LV2 bundle on a
 # private JACK server (dummy driver) under Xvfb. The editor's window must have the size given
 # (800 x 600 unless said otherwise); a
-# click at (x, y) in it must reach the plug-in as a change of one parameter, which JUCE's LV2
-# wrapper reports to the host as a patch:Set message (jalv -d prints those). The screenshot
-# of the display after the click is kept at the path given.
+# click at (x, y) in it must reach the plug-in as a change of one parameter, which the plug-in
+# reports to the host as the value of that parameter's control port, in a "finalize" message
+# of Ardour's automation extension (jalv -d prints it). The screenshot of the display after
+# the click is kept at the path given.
 #
 # usage: jalv_editor_click.sh <.lv2 bundle> <display number> <x> <y> <parameter symbol>
 #                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png> [<width>x<height>]
@@ -26,7 +27,7 @@ size=${8:-800x600}
 want_width=${size%x*}
 want_height=${size#*x}
 
-for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls xdotool import; do
+for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls lv2info xdotool import; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
 done
 
@@ -105,9 +106,15 @@ echo "editor window $window: ${WIDTH} x ${HEIGHT}"
 [ "$WIDTH" -eq "$want_width" ] && [ "$HEIGHT" -eq "$want_height" ] ||
     { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not ${want_width} x ${want_height}"; exit 1; }
 
-# The parameter's URI as the wrapper writes it; no change of it may be reported before the click.
-property="<$uri:$parameter>"
-reported() { grep -A1 -F "patch:property $property" "$work/jalv.log" | grep -c -F "patch:value \"$expected\"" || true; }
+# The parameter's port; no change of it may be reported before the click.
+port=$(LV2_PATH=$(dirname "$bundle") lv2info "$uri" | awk -v symbol="$parameter" '
+    $1 == "Port" { index_ = $2 + 0 } $1 == "Symbol:" && $2 == symbol { print index_; exit }')
+[ -n "$port" ] || { echo "FAIL: $name has no port \"$parameter\""; exit 1; }
+automate="http://ardour.org/lv2/automate"
+reported() {
+    grep -A1 -F "<$automate#parameter> \"$port\"^^xsd:int" "$work/jalv.log" |
+        grep -c -F "<$automate#value> \"$expected\"" || true
+}
 [ "$(reported)" -eq 0 ] || { echo "FAIL: $parameter was $expected before the click"; exit 1; }
 
 xdotool mousemove --window "$window" "$click_x" "$click_y" click 1

@@ -1,4 +1,5 @@
 #include "EditorPicture.h"
+#include "LookaheadBoxTransport.h"
 #include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
@@ -80,6 +81,12 @@ TEST (FirstEditionEditor, SelectorShowsAndSetsTheReceiverNumber)
     f.editor->getSelector ().button (1).triggerClick ();
     ASSERT_TRUE (pumpUntil ([&] { return receiver2_test::getReal (f.processor, "receiver") == 1.0f; }));
     EXPECT_TRUE (pumpUntil ([&] { return !f.editor->getSelector ().button (2).getToggleState (); }));
+}
+
+TEST (FirstEditionEditor, LookaheadBoxFollowsTheHostsTransportWhileItsBlocksKeepComing)
+{
+    FirstEditionEditor f;
+    editor_test::expectLookaheadBoxFollowsTheTransport (*f.editor, f.receiver);
 }
 
 TEST (FirstEditionEditor, MeterShowsTheMeasuredReductionAndNothingWhileBypassed)

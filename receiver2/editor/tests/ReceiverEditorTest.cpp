@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "LookaheadBoxTransport.h"
 #include "UsagePing.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,11 @@ TEST_F (ReceiverEditorTest, LookaheadBoxIsDisabledWhileBlocksRunAndColouredWhile
     setReal (processor (), "lookahead", 0);
     EXPECT_TRUE (ed ().runDisplayTick ());
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
+}
+
+TEST_F (ReceiverEditorTest, LookaheadBoxFollowsTheHostsTransportWhileItsBlocksKeepComing)
+{
+    editor_test::expectLookaheadBoxFollowsTheTransport (ed (), receiver);
 }
 
 TEST_F (ReceiverEditorTest, VuMeterShowsReductionOrCarveAndRestWhileBypassed)

@@ -8,6 +8,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -399,4 +400,27 @@ TEST (Lv2ParameterPorts, StoredPortValuesTakeOnlyWholeFiniteNumbersOfKnownPorts)
     host.ports.restore (StoredState::retrieve, &state);
     host.block ();
     EXPECT_FLOAT_EQ (processor.level->get (), 70.0f);
+}
+
+TEST (Lv2ParameterPorts, AHostMaySaveWhileBlocksRun)
+{
+    // LV2 lets a host save on another thread while it runs blocks.
+    StereoProcessor processor;
+    Host host (processor);
+    std::atomic<bool> stop{false};
+    std::thread saving (
+        [&]
+        {
+            StoredState state;
+            while (!stop.load ())
+                EXPECT_EQ (host.ports.save (StoredState::store, &state), LV2_STATE_SUCCESS);
+        });
+    for (int b = 0; b < 2000; ++b)
+    {
+        host.values[2] = (float) (b % 100);
+        host.block ();
+    }
+    stop.store (true);
+    saving.join ();
+    EXPECT_FLOAT_EQ (processor.level->get (), 99.0f);
 }

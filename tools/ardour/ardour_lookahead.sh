@@ -153,6 +153,7 @@ check_controls() {
     awk -v format="$1" -v edition="$2" -v choice="$3" -v run="$4" -v numbered="${QUORRIN_IN_PRIVATE_SHM:-0}" '
         BEGIN {
             lv2 = format == "LV2"
+            if (edition != "II") format = format " first edition"
             want["music", "Attack"] = lv2 ? 70 : 0.255591
             want["music", "Release"] = lv2 ? 400 : 0.423659
             want["music", "Amount"] = lv2 ? 15 : 0.612372

@@ -10,10 +10,14 @@ function(quorrin_lv2_bundle target)
     endif()
     # Debian's JUCE 7.0.5 would otherwise publish the plug-in name as the LV2 URI.
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${ARG_URI}")
-    # Our entry point checks a stored state before JUCE's LV2 client decodes it.
-    target_compile_definitions(${target}_LV2 PRIVATE lv2_descriptor=juce_lv2_descriptor)
-    target_sources(${target}_LV2 PRIVATE ${PROJECT_SOURCE_DIR}/shared/state/Lv2StateRestoreGuard.cpp)
-    target_link_libraries(${target}_LV2 PRIVATE quorrin_state)
+    # Our entry points wrap JUCE's LV2 client: the parameters become control ports, and a
+    # stored state is checked before the client decodes it.
+    target_compile_definitions(${target}_LV2 PRIVATE
+        lv2_descriptor=juce_lv2_descriptor lv2ui_descriptor=juce_lv2ui_descriptor)
+    target_sources(${target}_LV2 PRIVATE
+        ${PROJECT_SOURCE_DIR}/shared/host/Lv2Entry.cpp
+        ${PROJECT_SOURCE_DIR}/shared/state/Lv2StateRestoreGuard.cpp)
+    target_link_libraries(${target}_LV2 PRIVATE quorrin_state quorrin_host)
     add_custom_command(TARGET ${target}_LV2 POST_BUILD
         COMMAND ${PROJECT_SOURCE_DIR}/cmake/lv2/fix-lv2-description.sh
                 $<TARGET_FILE_DIR:${target}_LV2> "${ARG_URI}" "${QUORRIN_SITE_URL}"

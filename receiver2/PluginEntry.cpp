@@ -1,7 +1,8 @@
+#include "Lv2ParameterPorts.h"
 #include "QuorrinReceiverAudioProcessor.h"
 
-// The wrappers' factory entry point.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+// The wrappers' factory entry point; an LV2 instance takes the processor made for it.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
-    return new QuorrinReceiverAudioProcessor();
+    return Lv2ParameterPorts::noteCreated (new QuorrinReceiverAudioProcessor ());
 }

@@ -149,7 +149,6 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     heldVoiceLevel = 0.0f;
     decayBlockSize = 0;
     decayFactor = 1.0f;
-    hostEcho.announceOnFirstPrepare (*this);
 }
 
 void QuorrinReceiverAudioProcessor::stampBlock() noexcept

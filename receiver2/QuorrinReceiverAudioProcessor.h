@@ -169,7 +169,6 @@ private:
     ParametersSyncManager sync {apvts, edition.sync};
     BusColumnReader columnReader;
     PlayHeadFollower transport;
-    HostParameterEcho hostEcho;
     // Last: it goes first, so no handed-over work runs while the rest is torn down.
     MessageThreadHandover handover {[this] (std::uint32_t bits) { runHandedOver (bits); }};
 

@@ -1,6 +1,5 @@
 #include "ReceiverEditorIndicators.h"
 
-#include "MillisecondCounter.h"
 #include "UsagePing.h"
 
 ReceiverEditorIndicators::ReceiverEditorIndicators (QuorrinReceiverAudioProcessor& p,
@@ -60,10 +59,10 @@ bool ReceiverEditorIndicators::applySyncJoined ()
 
 bool ReceiverEditorIndicators::applyLookaheadEnabled (bool closePopup)
 {
-    // While blocks arrive a new lookahead waits for the next prepare; the box comes back
-    // 250 ms after the last block.
-    const bool enabled =
-        !MillisecondCounter::isRecent (processor.lastBlockMsCounter.load (std::memory_order_relaxed));
+    // While the host plays, a new lookahead would wait for the next prepare. Hosts keep
+    // calling blocks while stopped, so the box is open whenever the processor takes a new
+    // lookahead at once: the play head says stopped, or no block came for 250 ms.
+    const bool enabled = !processor.isHostPlaying ();
     if ((enabled ? 1 : 0) == shownLookaheadEnabled)
         return false;
 

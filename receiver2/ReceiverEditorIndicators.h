@@ -8,8 +8,8 @@
 #include <functional>
 
 /** The indicators both Receiver editors show and the display tick keeps current: the sync
-    toggle's joined look, the lookahead box (disabled while audio runs, coloured while a Send
-    lags behind), the update link, and the addresses the two links open.
+    toggle's joined look, the lookahead box (disabled while the host plays, coloured while a
+    Send lags behind), the update link, and the addresses the two links open.
 
     Each apply step changes its components only when the shown state differs, and hands
     every component it changed to `mark`. [message thread] only.

@@ -1,7 +1,8 @@
+#include "Lv2ParameterPorts.h"
 #include "SendIIEdition.h"
 
-// The wrappers' factory entry point.
+// The wrappers' factory entry point; an LV2 instance takes the processor made for it.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
-    return new QuorrinSendAudioProcessor (send2::edition ());
+    return Lv2ParameterPorts::noteCreated (new QuorrinSendAudioProcessor (send2::edition ()));
 }

@@ -125,7 +125,6 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
 
     if (stripEnabled)
         channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
-    hostEcho.announceOnFirstPrepare (*this);
 }
 
 void QuorrinSendAudioProcessor::stampBlock () noexcept

@@ -148,7 +148,6 @@ private:
     GainReductionHistory grHistory;
     LookaheadPresence presence;
     PlayHeadFollower transport;
-    HostParameterEcho hostEcho;
 
     bool stripEnabled = false;
     juce::AudioParameterChoice* busParam = nullptr;

@@ -18,6 +18,10 @@
 # run (Ardour runs the tracks on several threads, so the Receiver's and the Send's blocks of a
 # cycle come in either order): the ducked music of both exports must agree within 0.01 dB in
 # every 10 ms.
+# And after the plug-ins are added, and again after the session is opened, Ardour's own
+# controls (its generic editor and automation lanes) must show the plug-ins' values: the
+# defaults, the lookahead set through Ardour, and the instance number (3) each plug-in took
+# for itself as it was added.
 # The figures of every export are printed, with the latency Ardour has from each plug-in and
 # whether the Send's records carry positions from Ardour's LV2 host.
 # Nothing is deactivated along the way. Ardour's configuration, caches and the plug-ins'
@@ -112,6 +116,10 @@ ardour() {
         # Each run is a host started afresh: in this run's own /dev/shm, nothing is left of
         # the plug-ins of the run before, which leaves without tearing them down.
         [ "${QUORRIN_IN_PRIVATE_SHM:-0}" != 1 ] || find /dev/shm -mindepth 1 -delete
+        # The plug-ins added take the number 3 (choice index 2) from the counters.
+        if [ "$1" = plugins ] && [ "${QUORRIN_IN_PRIVATE_SHM:-0}" = 1 ]; then
+            printf '\002\000\000\000' | tee /dev/shm/qwtvelmar3_RecAssignment > /dev/shm/qwtvelmar3_BusAssignment
+        fi
         if [ "$attempt" -gt 1 ]; then
             rm -rf "$2"
             [ ! -d "$2.before" ] || cp -a "$2.before" "$2"
@@ -146,6 +154,40 @@ ardour() {
     block=$(sed -n 's/^block //p' "$work/ardour.log")
 }
 
+# Ardour's controls after a run (format, edition, lookahead choice, run): LV2 ones in the
+# parameters' own units, VST3 ones normalised. The instance numbers are known only in a
+# /dev/shm of this run's own.
+check_controls() {
+    awk -v format="$1" -v edition="$2" -v choice="$3" -v run="$4" -v numbered="${QUORRIN_IN_PRIVATE_SHM:-0}" '
+        BEGIN {
+            lv2 = format == "LV2"
+            if (edition != "II") format = format " first edition"
+            want["music", "Attack"] = lv2 ? 70 : 0.255591
+            want["music", "Release"] = lv2 ? 400 : 0.423659
+            want["music", "Amount"] = lv2 ? 15 : 0.612372
+            want["music", "Threshold"] = lv2 ? -35 : 0.235801
+            want["music", "Lookahead"] = lv2 ? choice : choice / 5
+            want["voice", "Gate"] = lv2 ? -60 : 0
+            if (edition == "II") want["music", "Carve Depth"] = lv2 ? 12 : 0.5
+            if (numbered) want["music", "Receive "] = want["voice", "Send "] = lv2 ? 2 : 2 / 3
+        }
+        $1 == "control" { name = $0; sub(/^control [^ ]+ [^ ]+ /, "", name); got[$2, name] = $3 + 0 }
+        END {
+            for (k in want) {
+                split(k, part, SUBSEP)
+                if (!(k in got)) { printf "FAIL: %s %s: Ardour has no control \"%s\" on the %s track\n", format, run, part[2], part[1]; bad = 1; continue }
+                shown = shown sprintf(" %s=%g", part[2], got[k])
+                d = got[k] - want[k]; m = want[k] < 0 ? -want[k] : want[k]
+                if (d > 1e-4 * (1 + m) || -d > 1e-4 * (1 + m)) {
+                    printf "FAIL: %s %s, lookahead choice %s: Ardour shows %s on the %s track at %g, not %g\n", format, run, choice, part[2], part[1], got[k], want[k]
+                    bad = 1
+                }
+            }
+            if (!bad) printf "  %s lookahead choice %s, %s: Ardour controls%s\n", format, choice, run, shown
+            exit bad
+        }' "$work/ardour.log" || exit 1
+}
+
 results=$work/results
 : > "$results"
 # Rows: edition, format, the plug-ins' LV2 URIs or VST3 names, lookahead choices (0 OFF,
@@ -177,6 +219,7 @@ while read -r edition format send_id receiver_id choices buffer <&3; do
             read -r mode what <<< "$step"
             ardour $mode "$session" $format $choice 1 "$work/out-$label-$choice-$what"
             [ "$block" = "$buffer" ] || { echo "FAIL: Ardour ran $block-sample blocks, not $buffer"; exit 1; }
+            check_controls $format $edition $choice $mode
             echo "$label $choice $what $block $figures" | tee -a "$results"
         done
         # The same saved session exported by another Ardour process gives the same ducked music.

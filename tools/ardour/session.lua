@@ -13,7 +13,8 @@
 --   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
 --                      dry voice, music, dry music
 --   QUORRIN_BUFFER     the dummy backend's buffer size (default 1024)
--- Prints "block <samples>", "latency ...", "exported <n>", "saved"; ends with "done".
+-- Prints "block <samples>", "latency ...", "control <track> <value> <name>" for each control
+-- of the two plug-ins, "exported <n>", "saved"; ends with "done".
 
 local function say (...) print (...) io.stdout:flush () end
 local function fail (message) say ("FAIL: " .. message) os.exit (1) end
@@ -32,7 +33,7 @@ local types = { LV2 = ARDOUR.PluginType.LV2, VST3 = ARDOUR.PluginType.VST3 }
 local kind = { type = types[format] or fail ("unknown format " .. tostring (format)),
                send = os.getenv ("QUORRIN_SEND"), receiver = os.getenv ("QUORRIN_RECEIVER") }
 
--- A parameter's control: VST3 names it by its label, LV2 by its property URI.
+-- A parameter's control, named by its label (or, as LV2 properties were, by its URI).
 local function control (processor, label, id)
 	local automatable = processor:to_automatable ()
 	for p in automatable:all_automatable_params ():iter () do
@@ -127,6 +128,14 @@ if mode ~= "create" then
 		latency[#latency + 1] = name .. " " .. track (name):nth_plugin (0):signal_latency ()
 	end
 	say ("latency " .. table.concat (latency, ", "))
+	-- What Ardour's own controls show (its generic editor, its automation lanes).
+	for _, name in ipairs ({ "voice", "music" }) do
+		local automatable = track (name):nth_plugin (0):to_automatable ()
+		for p in automatable:all_automatable_params ():iter () do
+			local c = automatable:automation_control (p, false)
+			if not c:isnil () then say (string.format ("control %s %.6g %s", name, c:get_value (), c:name ())) end
+		end
+	end
 end
 for n = 1, exports do export (n) end
 if mode ~= "open" then

@@ -120,15 +120,21 @@ TEST_P (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
                                       settings.receiverBlock);
     ASSERT_TRUE (send && receiver);
 
-    // Set while stopped, then prepared: the delay line takes it. (An LV2 host passes the
-    // value on, and learns the latency, only with a block; the output below shows the delay.)
-    receiver->setParameterNormalised ("Lookahead", 0.2f); // 50 ms, the second of six choices
-    if (lv2)
+    // An LV2 host passes a value on, and learns the latency, only with a block; JUCE's also
+    // forgets a value set since the last block when it prepares (it makes a new instance with
+    // the port values of the old one).
+    const auto passOn = [&]
     {
+        if (!lv2)
+            return;
         juce::AudioBuffer<float> silence (2, settings.receiverBlock);
         silence.clear ();
         receiver->process (silence, 0);
-    }
+    };
+
+    // Set while stopped, then prepared: the delay line takes it (the output below shows the delay).
+    receiver->setParameterNormalised ("Lookahead", 0.2f); // 50 ms, the second of six choices
+    passOn ();
     MessagePump::runFor (20);
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
     MessagePump::runFor (20);
@@ -154,6 +160,7 @@ TEST_P (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
 
     // Switched off again, the envelope starts from rest and ducks the delayed music.
     bypass->setValueNotifyingHost (0.0f);
+    passOn ();
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
     MessagePump::runFor (20);
     result = DuetRenderer::render (*send, *receiver, scene, settings);
@@ -166,50 +173,46 @@ TEST_P (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
 INSTANTIATE_TEST_SUITE_P (Formats, OneProcessBypass, testing::Values (false, true),
                           [] (const auto& row) { return std::string (row.param ? "Lv2" : "Vst3"); });
 
-TEST (OneProcessBypass, AnLv2HostsSwitchIsMirroredIntoTheBypassParameterOnlyWhenItChanges)
+TEST (OneProcessBypass, AnLv2HostsSwitchIsMirroredIntoTheBypassParameter)
 {
     auto receiver = E2eBundles::load (E2eBundles::receiverLv2 (), 480);
     ASSERT_TRUE (receiver);
     auto* hostSwitch = receiver->instance ().getBypassParameter (); // the "Enabled" port, inverted
     ASSERT_NE (hostSwitch, nullptr);
-    auto& own = receiver->parameter ("bypass");
-    ASSERT_NE (hostSwitch, &own);
-
-    struct Heard : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float) override { ++changes; }
-        void parameterGestureChanged (int, bool) override {}
-        int changes = 0;
-    } heard;
-    own.addListener (&heard);
+    ASSERT_NE (hostSwitch, &receiver->parameter ("bypass"));
 
     juce::AudioBuffer<float> block (2, 480);
     std::int64_t position = 0;
-    const auto play = [&] (int blocks) {
+    const auto play = [&] (int blocks)
+    {
         for (int b = 0; b < blocks; ++b, position += block.getNumSamples ())
         {
             block.clear ();
             receiver->process (block, position);
         }
     };
-    // Blocks, then the handed-over work, then a block that tells the host.
-    const auto settle = [&] {
+    // Blocks, then the handed-over work. The plug-in's own "bypass" is read from its state: the
+    // host's port for it holds what the host set, and JUCE's host hears no value the plug-in
+    // sets itself.
+    const auto settle = [&]
+    {
         play (3);
         MessagePump::runFor (60);
         play (1);
     };
+    const auto ownBypass = [&]
+    {
+        return receiver->savedStateText ()
+            .fromFirstOccurrenceOf ("id=\"bypass\" value=\"", false, false)
+            .upToFirstOccurrenceOf ("\"", false, false);
+    };
 
     settle ();
-    heard.changes = 0;
-    play (50);
-    EXPECT_EQ (heard.changes, 0) << "the plug-in tells the host of an unchanged switch";
-
+    EXPECT_EQ (ownBypass (), "0.0");
     hostSwitch->setValueNotifyingHost (1.0f);
     settle ();
-    EXPECT_EQ (own.getValue (), 1.0f);
-
+    EXPECT_EQ (ownBypass (), "1.0");
     hostSwitch->setValueNotifyingHost (0.0f);
     settle ();
-    EXPECT_EQ (own.getValue (), 0.0f);
-    own.removeListener (&heard);
+    EXPECT_EQ (ownBypass (), "0.0");
 }

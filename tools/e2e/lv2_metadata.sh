@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The LV2 bundles' metadata as hosts read it: sord_validate, with the LV2 schema files of
 # lv2-dev, accepts every TTL file of both bundles; lv2info shows the plug-in names and a
-# latency port; every parameter carries its exact name (trailing blanks included).
+# latency port; every parameter is a control port with its exact name (trailing blanks
+# included), and every choice its exact text as a scale point.
 #
 # usage: lv2_metadata.sh <Send II .lv2 bundle> <Receiver II .lv2 bundle>
 # exit 77 (skipped) when the tools are missing.
@@ -10,7 +11,7 @@ set -euo pipefail
 send_bundle=$(realpath "$1")
 receiver_bundle=$(realpath "$2")
 
-for tool in sord_validate sordi lv2info lv2ls dpkg-query; do
+for tool in sord_validate lv2info lv2ls dpkg-query; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
 done
 
@@ -33,12 +34,10 @@ done
 uri_in() { LV2_PATH=$(dirname "$1") lv2ls | head -n 1; }
 info_of() { LV2_PATH=$(dirname "$1") lv2info "$2"; }
 
-# lv2info lists ports; the parameters are lv2:Parameter objects (patch:writable), which
-# lilv 0.24's lv2info does not print, so their labels are read from the same TTL as
-# N-Triples with sordi.
+# lv2info lists the ports: the parameters' names, and their choices as scale points.
 check_names() {
     local bundle=$1 plugin_name=$2; shift 2
-    local uri info triples
+    local uri info
     uri=$(uri_in "$bundle")
     [ -n "$uri" ] || { echo "FAIL: lv2ls finds no plug-in in $bundle"; fail=1; return; }
     info=$(info_of "$bundle" "$uri" 2>&1) || { echo "FAIL: lv2info $uri"; echo "$info"; fail=1; return; }
@@ -47,12 +46,13 @@ check_names() {
         || { echo "FAIL: lv2info does not name $uri \"$plugin_name\""; fail=1; }
     grep -q 'reportsLatency' <<< "$info" || { echo "FAIL: $uri has no latency port"; fail=1; }
 
-    triples=$(for f in "$bundle"/*.ttl; do sordi "$f" "file://$f" 2> /dev/null; done)
     for name in "$@"; do
-        if grep -qF -- "<http://www.w3.org/2000/01/rdf-schema#label> \"$name\" ." <<< "$triples"; then
+        if grep -qxF -- "		Name:        $name" <<< "$info"; then
             echo "ok: $plugin_name has parameter \"$name\""
+        elif grep -qE -- "^			[-0-9]+ = \"$name\"$" <<< "$info"; then
+            echo "ok: $plugin_name has choice \"$name\""
         else
-            echo "FAIL: $plugin_name has no parameter \"$name\""; fail=1
+            echo "FAIL: $plugin_name has no parameter or choice \"$name\""; fail=1
         fi
     done
 }

@@ -111,6 +111,14 @@ juce::String HostedPlugin::savedStateText ()
         if (auto* component = xml->getChildByName ("IComponent"))
             inner.fromBase64Encoding (component->getAllSubText ());
 
+    // An LV2 host keeps it as Turtle, the plug-in's own block as JUCE's base64 text under
+    // "<plug-in URI>:StateString".
+    const auto turtle = state.toString ();
+    if (turtle.contains (":StateString"))
+        inner.fromBase64Encoding (turtle.fromFirstOccurrenceOf (":StateString", false, false)
+                                      .fromFirstOccurrenceOf ("\"", false, false)
+                                      .upToFirstOccurrenceOf ("\"", false, false));
+
     // Keep the printable bytes: the state is a binary header around XML text.
     juce::String text;
     for (size_t i = 0; i < inner.getSize (); ++i)

@@ -1,4 +1,5 @@
 #include "EditorPicture.h"
+#include "LookaheadBoxTransport.h"
 #include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
@@ -112,6 +113,12 @@ TEST (FirstEditionEditor, SyncKeyIsJoinedOnlyWhileAnotherFirstEditionReceiverSyn
         EXPECT_EQ (shown (), "SyncParamsOn_png");
     }
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other was removed";
+}
+
+TEST (FirstEditionEditor, LookaheadBoxFollowsTheHostsTransportWhileItsBlocksKeepComing)
+{
+    FirstEditionEditor f;
+    editor_test::expectLookaheadBoxFollowsTheTransport (*f.editor, f.receiver);
 }
 
 TEST (FirstEditionEditor, MeterShowsTheMeasuredReductionAndNothingWhileBypassed)

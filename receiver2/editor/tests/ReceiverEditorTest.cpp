@@ -1,5 +1,6 @@
 #include "EditorPicture.h"
 #include "EditorTestSupport.h"
+#include "LookaheadBoxTransport.h"
 #include "UsagePing.h"
 #include "UserInput.h"
 
@@ -127,6 +128,11 @@ TEST_F (ReceiverEditorTest, SyncKeyIsJoinedOnlyWhileAnotherReceiverIISyncsWithIt
 
     second.reset ();
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other was removed";
+}
+
+TEST_F (ReceiverEditorTest, LookaheadBoxFollowsTheHostsTransportWhileItsBlocksKeepComing)
+{
+    editor_test::expectLookaheadBoxFollowsTheTransport (ed (), receiver);
 }
 
 TEST_F (ReceiverEditorTest, VuMeterShowsReductionOrCarveAndRestWhileBypassed)

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace
 {
 /** A processor with a switch, a choice and a continuous value, off their defaults. */
@@ -25,18 +23,6 @@ struct ThreeParameterProcessor : BareAudioProcessor
     juce::AudioParameterFloat* level = nullptr;
 };
 
-/** What a wrapper listening to the processor hears. */
-struct HeardValues : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        heard[index] = value;
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::map<int, float> heard;
-};
-
 std::unique_ptr<ThreeParameterProcessor> makeFor (juce::AudioProcessor::WrapperType type)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (type);
@@ -45,45 +31,6 @@ std::unique_ptr<ThreeParameterProcessor> makeFor (juce::AudioProcessor::WrapperT
     return processor;
 }
 } // namespace
-
-TEST (HostParameterEcho, AnLv2HostHearsTheValuesOffTheirDefaultsAtTheFirstPrepareOnly)
-{
-    auto processor = makeFor (juce::AudioProcessor::wrapperType_LV2);
-    *processor->level = 5.0f; // back on its default
-    HeardValues host;
-    processor->addListener (&host);
-    HostParameterEcho echo;
-
-    echo.announceOnFirstPrepare (*processor);
-    ASSERT_EQ (host.heard.size (), 2u);
-    EXPECT_FLOAT_EQ (host.heard[0], 1.0f);
-    EXPECT_FLOAT_EQ (host.heard[1], 1.0f); // the last of three choices
-    EXPECT_TRUE (processor->on->get ());
-    EXPECT_EQ (processor->choice->getIndex (), 2);
-    EXPECT_FLOAT_EQ (processor->level->get (), 5.0f);
-
-    // A host that re-prepares for each rate and block size hears nothing more.
-    host.heard.clear ();
-    for (int prepare = 0; prepare < 15; ++prepare)
-        echo.announceOnFirstPrepare (*processor);
-    EXPECT_TRUE (host.heard.empty ());
-    processor->removeListener (&host);
-}
-
-TEST (HostParameterEcho, HostsThatReadValuesThemselvesHearNothing)
-{
-    for (auto type :
-         {juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_AudioUnit,
-          juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_Undefined})
-    {
-        auto processor = makeFor (type);
-        HeardValues host;
-        processor->addListener (&host);
-        HostParameterEcho ().announceOnFirstPrepare (*processor);
-        EXPECT_TRUE (host.heard.empty ()) << "wrapper type " << (int) type;
-        processor->removeListener (&host);
-    }
-}
 
 TEST (HostParameterEcho, ARestoreSettlesSwitchesAHostLeftBetweenTheirSteps)
 {

@@ -1,0 +1,77 @@
+# Sourced by the editor tests in jalv.gtk3: a display of its own (Xvfb), a private JACK
+# server with the dummy driver (tools/e2e/jack_common.sh: work, pids, cleanup), and the
+# plug-in's editor shown by jalv.gtk3, which prints line by line what the plug-in and its
+# editor say to each other (-d).
+#
+# Sets: DISPLAY, uri, name (the plug-in's doap:name), jalv_pid, window (the editor's X
+# window), WIDTH and HEIGHT (its size). The JACK client is named "qeditor".
+
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/jack_common.sh"
+
+# Waits up to `tries` tenths of a second for a command to succeed.
+wait_for() { # tries, command...
+    local tries=$1
+    shift
+    for ((i = 0; i < tries; i++)); do
+        "$@" > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_display() { # display number
+    export DISPLAY=":$1"
+    [ ! -e "/tmp/.X$1-lock" ] || { echo "FAIL: display $DISPLAY is in use"; exit 1; }
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 xdotool getdisplaygeometry || { echo "FAIL: Xvfb did not start"; exit 1; }
+}
+
+# The editor's own window. JUCE talks to the X server over a connection of its own, so its
+# windows carry another client's id base than the GTK windows jalv frames them with.
+client_base() { echo $(($1 & ~0x1fffff)); }
+juce_windows() { # the visible windows of JUCE's connection (the editor, any open menu)
+    local gtk_window candidate
+    gtk_window=$(xdotool search --onlyvisible --pid "$jalv_pid" --name . 2> /dev/null | head -n 1 || true)
+    [ -n "$gtk_window" ] || return 0
+    for candidate in $(xdotool search --onlyvisible --pid "$jalv_pid" 2> /dev/null || true); do
+        [ "$(client_base "$candidate")" -eq "$(client_base "$gtk_window")" ] || echo "$candidate"
+    done
+}
+
+open_editor() { # bundle
+    local bundle=$1
+    uri=$(uri_in "$bundle")
+    [ -n "$uri" ] || { echo "FAIL: lv2ls finds no plug-in in $bundle"; exit 1; }
+    name=$(sed -n 's/.*doap:name "\(.*\)".*/\1/p' "$bundle"/*.ttl | head -n 1)
+    [ -n "$name" ] || { echo "FAIL: no doap:name in $bundle"; exit 1; }
+
+    LV2_PATH=$(dirname "$bundle") stdbuf -oL -eL jalv.gtk3 -d --jack-name=qeditor "$uri" > "$work/jalv.log" 2>&1 &
+    jalv_pid=$!
+    pids+=($jalv_pid)
+
+    window=""
+    for _ in $(seq 1 300); do
+        window=$(juce_windows | tail -n 1)
+        [ -n "$window" ] && break
+        kill -0 "$jalv_pid" 2> /dev/null || { echo "FAIL: jalv.gtk3 ended before showing the editor"; exit 1; }
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "FAIL: jalv.gtk3 shows no editor of \"$name\""; exit 1; }
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "editor window $window: ${WIDTH} x ${HEIGHT}"
+}
+
+# The index of the plug-in's port with the given symbol.
+port_of() { # bundle, symbol
+    LV2_PATH=$(dirname "$1") lv2info "$uri" | awk -v symbol="$2" '
+        $1 == "Port" { index_ = $2 + 0 } $1 == "Symbol:" && $2 == symbol { print index_; exit }'
+}
+
+# How often the plug-in told the host that a port took a value (as jalv prints the value,
+# e.g. 1.0): the "finalize" message of Ardour's automation extension that carries it.
+reported() { # port, value
+    local automate="http://ardour.org/lv2/automate"
+    grep -A1 -F "<$automate#parameter> \"$1\"^^xsd:int" "$work/jalv.log" |
+        grep -c -F "<$automate#value> \"$2\"" || true
+}

@@ -160,6 +160,9 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
     if (sameRing && count - newLow > count - low)
         newLow = low;
 
+    // Pending cells lie in [readLow, high); of the indices that leave it, the ring holds no more.
+    std::uint64_t wasReadLow = readLow;
+
     // Unless the range moved forward and keeps part of what was covered, start over.
     if (!sameRing || newLow - low >= covered || count - high > (std::uint64_t) kCells)
     {
@@ -170,7 +173,7 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
         stale = false;
         ringSeen = &ring;
         // Of what lies further back, the ring holds nothing any more.
-        low = high = count - std::min<std::uint64_t> (count - newLow, kLap);
+        low = high = wasReadLow = count - std::min<std::uint64_t> (count - newLow, kLap);
     }
     else
     {
@@ -193,7 +196,12 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
     // never read stays missing.
     readLow = count - std::min<std::uint64_t> (count - low, kLap);
 
-    if (readLow - low > high - low)
+    // Indices that left the ring before they were found complete: missing for good.
+    const std::uint64_t range = high - low;
+    for (auto at = std::min (wasReadLow - low, range); at < std::min (readLow - low, range); ++at)
+        clearBit (pending, cellOf (low + at));
+
+    if (readLow - low > range)
     {
         // Cells of these indices last belonged to indices that have left the range: empty.
         breaks += (int) (readLow - high);
@@ -203,22 +211,39 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
     bool torn = false;
 
     // Cells still in the ring that were not consistent: their writers may have finished since.
-    for (int w = 0; w < kWords; ++w)
-        for (auto bits = pending[w]; bits != 0; bits &= bits - 1)
+    // They lie among the at most 256 cells from readLow on, in one or two runs of cells.
+    const auto readPending = [&] (int from, int to) noexcept
+    {
+        for (int w = from >> 6; w <= (to - 1) >> 6; ++w)
         {
-            const int cell = w * 64 + __builtin_ctzll (bits);
-            const auto idx = low + (((std::uint64_t) cell - low) & (kCells - 1));
+            auto bits = pending[w];
+            if (w == from >> 6)
+                bits &= ~std::uint64_t (0) << (from & 63);
+            if (w == (to - 1) >> 6 && (to & 63) != 0)
+                bits &= ~(~std::uint64_t (0) << (to & 63));
 
-            if (idx - low < readLow - low)
+            for (; bits != 0; bits &= bits - 1)
             {
-                clearBit (pending, cell); // overwritten in the ring: missing for good
-                continue;
+                const int cell = w * 64 + __builtin_ctzll (bits);
+                const auto idx = readLow + (((std::uint64_t) cell - readLow) & (kCells - 1));
+                const int before = breaksAround (idx);
+                if (readCell (ring, idx, torn))
+                    breaks += breaksAround (idx) - before;
             }
-
-            const int before = breaksAround (idx);
-            if (readCell (ring, idx, torn))
-                breaks += breaksAround (idx) - before;
         }
+    };
+    if (high != readLow)
+    {
+        const int first = cellOf (readLow);
+        const int last = cellOf (high - 1) + 1;
+        if (first < last)
+            readPending (first, last);
+        else
+        {
+            readPending (first, kCells);
+            readPending (0, last);
+        }
+    }
 
     while (high != count)
     {

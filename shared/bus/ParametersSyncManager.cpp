@@ -3,11 +3,7 @@
 #include "MonotonicClock.h"
 #include "WallClock.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace
 {
@@ -43,19 +39,11 @@ std::uint64_t distance (std::int64_t a, std::int64_t b) noexcept
 
 std::atomic<std::uint32_t> instanceCount{0};
 
-// The managers of this process that have a record, for the joined look. Taken on the message
-// thread only (construction, destruction, the tick); never freed, so that a manager destroyed
-// while the process exits still finds it.
-struct LocalManagers
+// The beacon's 16-bit time: the wall clock in kBeaconUnitMs units, modulo 2^16.
+std::uint32_t beaconUnits (std::int64_t ms) noexcept
 {
-    std::mutex lock;
-    std::vector<const ParametersSyncManager*> all;
-};
-
-LocalManagers& localManagers ()
-{
-    static auto* managers = new LocalManagers ();
-    return *managers;
+    return (std::uint32_t) ((std::uint64_t) ms / (std::uint64_t) ParametersSyncManager::kBeaconUnitMs) &
+           0xffffu;
 }
 } // namespace
 
@@ -91,12 +79,19 @@ std::uint32_t ParametersSyncManager::makeInstanceId () noexcept
     return id == 0 ? 1 : id;
 }
 
+std::uint16_t ParametersSyncManager::beaconTagOf (std::uint32_t id) noexcept
+{
+    const auto tag = (std::uint16_t) ((id ^ (id >> 16)) & 0xffffu);
+    return tag == 0 ? 1 : tag;
+}
+
 ParametersSyncManager::ParametersSyncManager (juce::AudioProcessorValueTreeState& tree,
                                               const Edition& editionToSync)
     : apvts (tree)
     , edition (editionToSync)
     , shm (editionToSync.objectName, editionToSync.recordSize)
     , instanceId (makeInstanceId ())
+    , beaconTag (beaconTagOf (instanceId))
 {
     jassert (edition.numValues <= kMaxValues && edition.numRequiredForPublish <= edition.numValues);
 
@@ -112,22 +107,10 @@ ParametersSyncManager::ParametersSyncManager (juce::AudioProcessorValueTreeState
 
     timer = std::make_unique<TimerHelper> ();
     timer->setCallback ([this] { applyTick (); });
-
-    auto& managers = localManagers ();
-    const std::lock_guard<std::mutex> guard (managers.lock);
-    managers.all.push_back (this);
 }
 
 ParametersSyncManager::~ParametersSyncManager ()
 {
-    if (hasRecord ())
-    {
-        auto& managers = localManagers ();
-        const std::lock_guard<std::mutex> guard (managers.lock);
-        managers.all.erase (std::remove (managers.all.begin (), managers.all.end (), this),
-                            managers.all.end ());
-    }
-
     if (timer != nullptr)
     {
         timer->clearCallback ();
@@ -151,6 +134,7 @@ void ParametersSyncManager::setEnabled (bool on)
         lastActiveMs.store (0, relaxed);
         lastSeenCounter.store (blockCounter.load (relaxed), relaxed);
         joined.store (false, relaxed);
+        otherActiveMs.store (0, relaxed);
 
         publishPending.store (false, relaxed);
 
@@ -323,24 +307,37 @@ void ParametersSyncManager::publishLocalValues (const juce::String&)
         publishPending.store (true, relaxed); // some of these stores may have mixed into its record
 }
 
-bool ParametersSyncManager::anotherLocalReceiverActiveNear (std::int64_t ownActiveMs) const
+void ParametersSyncManager::readAndStampBeacon () noexcept
 {
-    auto& managers = localManagers ();
-    const std::lock_guard<std::mutex> guard (managers.lock);
+    const auto activeMs = lastActiveMs.load (relaxed);
 
-    for (const auto* other : managers.all)
+    // Offline or idle: neither joined nor stamping, so no other counts this one either.
+    if (nonRealtime.load (relaxed) || activeMs == 0 ||
+        distance (WallClock::nowMs (), activeMs) > (std::uint64_t) kMaxActivityGapMs)
     {
-        if (other == this || std::strcmp (other->edition.objectName, edition.objectName) != 0 ||
-            !other->syncEnabled.load () || other->nonRealtime.load (relaxed))
-            continue;
-
-        const auto otherActiveMs = other->lastActiveMs.load (relaxed);
-
-        if (otherActiveMs != 0 && distance (ownActiveMs, otherActiveMs) <= (std::uint64_t) kMaxActivityGapMs)
-            return true;
+        joined.store (false, relaxed);
+        return;
     }
 
-    return false;
+    const auto seen = record.beacon->load (relaxed);
+    const auto seenTag = (std::uint16_t) (seen >> 16);
+    const auto ownUnits = beaconUnits (activeMs);
+
+    if (seenTag != 0 && seenTag != beaconTag)
+    {
+        // The other's activity time nearest this one's: how far it lies behind, as a signed
+        // 16-bit difference of the units.
+        const auto behind = (ownUnits - (seen & 0xffffu)) & 0xffffu;
+        const auto behindUnits = behind < 0x8000u ? (std::int64_t) behind : (std::int64_t) behind - 0x10000;
+        otherActiveMs.store (activeMs - behindUnits * kBeaconUnitMs, relaxed);
+    }
+
+    const auto otherMs = otherActiveMs.load (relaxed);
+    joined.store (otherMs != 0 &&
+                      distance (activeMs, otherMs) <= (std::uint64_t) (kMaxActivityGapMs + kBeaconUnitMs),
+                  relaxed);
+
+    record.beacon->store (((std::uint32_t) beaconTag << 16) | ownUnits, relaxed);
 }
 
 void ParametersSyncManager::applyTick ()
@@ -350,10 +347,7 @@ void ParametersSyncManager::applyTick ()
     if (!syncEnabled.load () || !hasRecord ())
         return;
 
-    // Joined while this one and another would take each other's changes.
-    const auto activeMs = lastActiveMs.load (relaxed);
-    joined.store (!nonRealtime.load (relaxed) && activeMs != 0 && anotherLocalReceiverActiveNear (activeMs),
-                  relaxed);
+    readAndStampBeacon ();
 
     if (nonRealtime.load (relaxed))
         return;

@@ -41,10 +41,22 @@
     there and writes its values whole again at its next tick. An older build's writer stores
     its last seq regardless, so what the two left mixed may then be read.
 
-    The editor's joined look: another Receiver of this edition in this process has sync on
-    and its activity lies within kMaxActivityGapMs of this one's, so the two take each other's
-    changes. The record shows nothing of a Receiver in another process until that one
-    publishes, so Receivers there are not counted.
+    The editor's joined look comes from the record's last word, the beacon, which Receivers
+    in this process and in others share alike. On its tick a Receiver with sync on that
+    renders in real time and has processed blocks within kMaxActivityGapMs first reads the
+    beacon, then stamps it: a 16-bit tag from its instance id (never 0; the word 0 was never
+    stamped) above its lastActiveMs in kBeaconUnitMs units of the wall clock, taken modulo
+    2^16 (about 109 minutes). A stamp under another tag gives another Receiver's activity
+    time, and the look is joined while the latest one seen lies within kMaxActivityGapMs and
+    one unit of this Receiver's own: the rule settings are exchanged by. That time is kept
+    from tick to tick, so two Receivers whose ticks do not alternate (one finds its own stamp
+    again) stay joined. A Receiver that goes away, switches sync off, renders offline or
+    stops playing stops stamping; it stops counting once its last stamp lies that far behind.
+    Two Receivers whose tags collide (1 in 65536) take each other's stamps for their own and
+    are not shown as joined, though they still exchange settings. A Receiver of an older
+    build never stamps, so it is never shown as joined. A stamp left a whole number of wraps
+    before, with no Receiver stamping since, reads as current: the look may then show joined
+    for about two seconds as sync starts.
 */
 class ParametersSyncManager : private juce::AudioProcessorValueTreeState::Listener
 {
@@ -54,6 +66,9 @@ public:
     static constexpr int kTickMs = 500;
     static constexpr std::int64_t kMaxActivityGapMs = 2000;
     static constexpr float kApplyTolerance = 0.001f;
+
+    /** The unit of the beacon's 16-bit activity time. */
+    static constexpr std::int64_t kBeaconUnitMs = 100;
 
     /** How many times a publisher looks at an odd seq (another publisher writing) before it
         gives its publish up. A publish is a few dozen stores; this bound, with a pause
@@ -73,6 +88,7 @@ public:
         std::atomic<std::int64_t>* publishTimeMs = nullptr;
         std::atomic<std::int64_t>* publisherActiveMs = nullptr;
         std::atomic<float>* values = nullptr;
+        std::atomic<std::uint32_t>* beacon = nullptr;
     };
 
     /** What one Receiver edition syncs, and where. */
@@ -91,7 +107,8 @@ public:
         static RecordFields fieldsOfRecord (void* base)
         {
             auto* r = static_cast<ParamSyncRecord<NumValues>*> (base);
-            return {&r->seq, &r->publisherId, &r->publishTimeMs, &r->publisherActiveMs, r->values};
+            return {&r->seq,   &r->publisherId, &r->publishTimeMs, &r->publisherActiveMs,
+                    r->values, &r->beacon};
         }
     };
 
@@ -109,8 +126,8 @@ public:
     ParametersSyncManager& operator= (const ParametersSyncManager&) = delete;
 
     /** [message thread or the thread that changes "sync_enabled"] Enabling forgets earlier
-        activity and marks the current record as seen, then starts the listeners and the tick;
-        disabling stops them. */
+        activity, its own and the beacon's, and marks the current record as seen, then starts
+        the listeners and the tick; disabling stops them. */
     void setEnabled (bool on);
 
     /** [audio thread] Once per processed block, before anything else: one relaxed increment. */
@@ -123,8 +140,8 @@ public:
         nonRealtime.store (isNonRealtime, std::memory_order_relaxed);
     }
 
-    /** [any thread] As of the last tick, another Receiver of this edition in this process has
-        sync on and its activity lies within kMaxActivityGapMs of this one's (the editor's
+    /** [any thread] As of the last tick, the beacon showed another Receiver of this edition
+        with sync on whose activity lies within kMaxActivityGapMs of this one's (the editor's
         joined look). */
     bool isJoined () const noexcept { return joined.load (std::memory_order_relaxed); }
 
@@ -139,14 +156,17 @@ public:
         When another writer holds the record, the publish is left to the next tick. */
     void publishLocalValues (const juce::String& changedId);
 
-    /** [message thread] The 500 ms tick: watches for a writer that died mid-record, retries
-        a publish that could not enter, updates the joined look, and applies a record that
-        another active instance published since the last one seen. */
+    /** [message thread] The 500 ms tick: reads and stamps the beacon for the joined look,
+        watches for a writer that died mid-record, retries a publish that could not enter,
+        and applies a record that another active instance published since the last one seen. */
     void applyTick ();
 
     /** [message thread] A fresh non-zero 32-bit id from the monotonic clock and a
         process-wide count. */
     static std::uint32_t makeInstanceId () noexcept;
+
+    /** The beacon tag of an instance id: its two halves folded, never 0. */
+    static std::uint16_t beaconTagOf (std::uint32_t id) noexcept;
 
     std::uint32_t getInstanceId () const noexcept { return instanceId; }
     std::int64_t getLastActiveMs () const noexcept { return lastActiveMs.load (std::memory_order_relaxed); }
@@ -162,19 +182,22 @@ private:
     bool isNeverPublished (const juce::String& parameterID) const noexcept;
     bool enterWrite (std::int32_t& entrySeq) noexcept;
     void watchForAbandonedWrite (std::int32_t seq) noexcept;
-    bool anotherLocalReceiverActiveNear (std::int64_t ownActiveMs) const;
+    void readAndStampBeacon () noexcept;
     void setParameter (juce::RangedAudioParameter* parameter, float realValue);
 
     juce::AudioProcessorValueTreeState& apvts;
     const Edition& edition;
     QWSharedMemory shm;
     std::uint32_t instanceId = 0;
+    std::uint16_t beaconTag = 0;
     RecordFields record;
     std::unique_ptr<TimerHelper> timer;
     std::atomic<std::int32_t> blockCounter{0};
     std::atomic<std::int32_t> lastSeenCounter{0};
     std::atomic<std::int64_t> lastActiveMs{0};
     std::atomic<bool> joined{false};
+    // [tick] the activity time of the other Receiver last seen in the beacon; 0: none.
+    std::atomic<std::int64_t> otherActiveMs{0};
     std::atomic<bool> syncEnabled{false};
     std::atomic<bool> applying{false};
     std::atomic<std::int32_t> lastSeq{0};

@@ -9,24 +9,39 @@
 # the display after the change is kept at the path given.
 #
 # usage: jalv_editor_click.sh [--look <x> <y> <w> <h> <colour shown> <colour not shown> <after s>]
+#                             [--partner]
 #                             <.lv2 bundle> <display number> <x> <y> <parameter symbol>
 #                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png>
 #                             [<width>x<height> [<text to type after the click>]]
 # With --look, the area (x, y, w, h) of the editor must, the given seconds after the change,
 # show the first colour (e.g. "#ffb52e") and not the second; the screenshot is taken then.
+# With --partner, a second instance of the plug-in, in a jalv.gtk3 process of its own on the
+# same JACK server and the same /dev/shm, gets the same change in its own editor (placed
+# beside the first) after the first; the look is then checked on both editors.
 # exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick is missing.
 #
 # The plug-in opens the product's shared-memory objects: run it through
 # tools/e2e/in_private_shm.sh, or hold the lock that the end-to-end tests share.
 set -euo pipefail
 
+usage() { sed -n '2,24p' "$0"; exit 2; }
 look=()
-if [ "${1:-}" = --look ]; then
-    [ $# -ge 8 ] || { sed -n '2,20p' "$0"; exit 2; }
-    look=("${@:2:7}")
-    shift 8
-fi
-[ $# -ge 7 ] && [ $# -le 9 ] || { sed -n '2,20p' "$0"; exit 2; }
+partner=false
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --look)
+            [ $# -ge 8 ] || usage
+            look=("${@:2:7}")
+            shift 8
+            ;;
+        --partner)
+            partner=true
+            shift
+            ;;
+        *) break ;;
+    esac
+done
+[ $# -ge 7 ] && [ $# -le 9 ] || usage
 bundle=$(realpath "$1")
 display=$2
 click_x=$3
@@ -46,64 +61,93 @@ done
 source "$(dirname "$0")/jalv_editor_common.sh"
 export HOME="$work/home"
 mkdir -p "$HOME"
-start_display "$display"
+# Two editors side by side with a partner.
+screen=1024x768
+! $partner || screen=$((2 * want_width + 64))x768
+start_display "$display" "$screen"
 start_jack 48000 1024
-open_editor "$bundle"
-[ "$WIDTH" -eq "$want_width" ] && [ "$HEIGHT" -eq "$want_height" ] ||
-    { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not ${want_width} x ${want_height}"; exit 1; }
 
-# The parameter's port; no change of it may be reported before the click.
-port=$(port_of "$bundle" "$parameter")
-[ -n "$port" ] || { echo "FAIL: $name has no port \"$parameter\""; exit 1; }
-[ "$(reported "$port" "$expected")" -eq 0 ] || { echo "FAIL: $parameter was $expected before the click"; exit 1; }
+# An editor of its own jalv process (JACK client name, log, x); no change of the parameter
+# may be reported before the click.
+show_editor() {
+    open_editor "$bundle" "$1" "$2" "$3"
+    [ "$WIDTH" -eq "$want_width" ] && [ "$HEIGHT" -eq "$want_height" ] ||
+        { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not ${want_width} x ${want_height}"; exit 1; }
+    port=$(port_of "$bundle" "$parameter")
+    [ -n "$port" ] || { echo "FAIL: $name has no port \"$parameter\""; exit 1; }
+    [ "$(reported "$port" "$expected" "$2")" -eq 0 ] || { echo "FAIL: $parameter was $expected before the click"; exit 1; }
+}
 
-# Waits up to ten seconds for the host to hear the change.
+# Waits up to ten seconds for the host to hear the change (log).
 heard() {
     for _ in $(seq 1 100); do
-        [ "$(reported "$port" "$expected")" -eq 0 ] || return 0
+        [ "$(reported "$port" "$expected" "$1")" -eq 0 ] || return 0
         sleep 0.1
     done
     return 1
 }
 
-changed=false
-if [ -z "$typed" ]; then
-    action="the click at ($click_x, $click_y)"
-    xdotool mousemove --window "$window" "$click_x" "$click_y" click 1
-    heard && changed=true
-else
+# The click (and the typing) in an editor window; sets `changed` once the log reports it.
+action="the click at ($click_x, $click_y)"
+[ -z "$typed" ] || action="typing \"$typed\" at ($click_x, $click_y)"
+change() { # window, log
+    changed=false
+    if [ -z "$typed" ]; then
+        xdotool mousemove --window "$1" "$click_x" "$click_y" click 1
+        ! heard "$2" || changed=true
+        return 0
+    fi
     # The box opens its text editor on the click; keys go to the window under the pointer. A
     # busy machine may open it only after the keys were sent: typing the same value again is
     # harmless, so up to three tries.
-    action="typing \"$typed\" at ($click_x, $click_y)"
     for try in 1 2 3; do
-        xdotool mousemove --window "$window" "$click_x" "$click_y" click 1
-        sleep $((try))
+        xdotool mousemove --window "$1" "$click_x" "$click_y" click 1
+        sleep "$try"
         xdotool type --delay 50 "$typed"
         xdotool key Return
-        if heard; then
+        if heard "$2"; then
             changed=true
-            break
+            return 0
         fi
     done
+}
+
+# Pixels of the look's area close to a colour, in an editor window's own picture.
+near() { # picture, colour
+    convert "$1" -crop "${look[2]}x${look[3]}+${look[0]}+${look[1]}" +repage -alpha off \
+        -fuzz 12% -fill white -opaque "$2" -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
+}
+check_look() { # window, which editor
+    import -window "$1" "$work/editor.png"
+    local shown not_shown
+    shown=$(near "$work/editor.png" "${look[4]}")
+    not_shown=$(near "$work/editor.png" "${look[5]}")
+    echo "$2: area ${look[2]}x${look[3]} at (${look[0]}, ${look[1]}): $shown pixels near ${look[4]}, $not_shown near ${look[5]}"
+    [ "$shown" -ge 10 ] && [ "$not_shown" -le 2 ] ||
+        { echo "FAIL: $2 does not show ${look[4]} without ${look[5]} ${look[6]} s after the change"; exit 1; }
+}
+
+mkdir -p "$(dirname "$screenshot")"
+show_editor qeditor "$work/jalv.log" 0
+first_window=$window
+first_pid=$jalv_pid
+change "$first_window" "$work/jalv.log"
+$changed || { import -window root "$screenshot"; echo "FAIL: $action did not set $parameter to $expected"; exit 1; }
+echo "$action set $parameter to $expected"
+
+if $partner; then
+    show_editor qpartner "$work/jalv-partner.log" $((want_width + 32))
+    partner_window=$window
+    change "$partner_window" "$work/jalv-partner.log"
+    $changed || { echo "FAIL: in the partner's editor, $action did not set $parameter to $expected"; exit 1; }
+    echo "and in the partner's editor"
 fi
 
-$changed && [ ${#look[@]} -gt 0 ] && sleep "${look[6]}"
-mkdir -p "$(dirname "$screenshot")"
+[ ${#look[@]} -eq 0 ] || sleep "${look[6]}"
 import -window root "$screenshot"
-kill -0 "$jalv_pid" || { echo "FAIL: jalv.gtk3 died"; exit 1; }
-$changed || { echo "FAIL: $action did not set $parameter to $expected"; exit 1; }
-echo "$action set $parameter to $expected; screenshot: $screenshot"
+kill -0 "$first_pid" || { echo "FAIL: jalv.gtk3 died"; exit 1; }
+! $partner || kill -0 "$jalv_pid" || { echo "FAIL: the partner's jalv.gtk3 died"; exit 1; }
+echo "screenshot: $screenshot"
 [ ${#look[@]} -gt 0 ] || exit 0
-
-# Pixels of the area close to a colour, in the editor window's own picture.
-import -window "$window" "$work/editor.png"
-near() { # colour
-    convert "$work/editor.png" -crop "${look[2]}x${look[3]}+${look[0]}+${look[1]}" +repage -alpha off \
-        -fuzz 12% -fill white -opaque "$1" -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
-}
-shown=$(near "${look[4]}")
-not_shown=$(near "${look[5]}")
-echo "area ${look[2]}x${look[3]} at (${look[0]}, ${look[1]}): $shown pixels near ${look[4]}, $not_shown near ${look[5]}"
-[ "$shown" -ge 10 ] && [ "$not_shown" -le 2 ] ||
-    { echo "FAIL: the area does not show ${look[4]} without ${look[5]} ${look[6]} s after the change"; exit 1; }
+check_look "$first_window" "the editor"
+! $partner || check_look "$partner_window" "the partner's editor"

@@ -4,7 +4,8 @@
 # editor say to each other (-d).
 #
 # Sets: DISPLAY, uri, name (the plug-in's doap:name), jalv_pid, window (the editor's X
-# window), WIDTH and HEIGHT (its size). The JACK client is named "qeditor".
+# window), frame (the GTK window around it), X, WIDTH and HEIGHT (its place and size). The
+# JACK client is named "qeditor" and its log is $work/jalv.log unless told otherwise.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/jack_common.sh"
 
@@ -19,10 +20,10 @@ wait_for() { # tries, command...
     return 1
 }
 
-start_display() { # display number
+start_display() { # display number [<width>x<height>, 1024x768 unless given]
     export DISPLAY=":$1"
     [ ! -e "/tmp/.X$1-lock" ] || { echo "FAIL: display $DISPLAY is in use"; exit 1; }
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${2:-1024x768}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
     pids+=($!)
     wait_for 100 xdotool getdisplaygeometry || { echo "FAIL: Xvfb did not start"; exit 1; }
 }
@@ -30,23 +31,31 @@ start_display() { # display number
 # The editor's own window. JUCE talks to the X server over a connection of its own, so its
 # windows carry another client's id base than the GTK windows jalv frames them with.
 client_base() { echo $(($1 & ~0x1fffff)); }
+gtk_frame() { # the top-level GTK window of jalv (--all: of this process, and named)
+    xdotool search --all --maxdepth 1 --onlyvisible --pid "$jalv_pid" --name . 2> /dev/null | head -n 1 || true
+}
 juce_windows() { # the visible windows of JUCE's connection (the editor, any open menu)
     local gtk_window candidate
-    gtk_window=$(xdotool search --onlyvisible --pid "$jalv_pid" --name . 2> /dev/null | head -n 1 || true)
+    gtk_window=$(gtk_frame)
     [ -n "$gtk_window" ] || return 0
     for candidate in $(xdotool search --onlyvisible --pid "$jalv_pid" 2> /dev/null || true); do
         [ "$(client_base "$candidate")" -eq "$(client_base "$gtk_window")" ] || echo "$candidate"
     done
 }
 
-open_editor() { # bundle
-    local bundle=$1
+# GTK may still place a window it has just shown: the move is made until it holds.
+move_editor_to() { # x
+    xdotool windowmove "$frame" "$1" 0 && eval "$(xdotool getwindowgeometry --shell "$window")" && [ "$X" -eq "$1" ]
+}
+
+open_editor() { # bundle [JACK client name [log [x]]]
+    local bundle=$1 client=${2:-qeditor} log=${3:-$work/jalv.log} x=${4:-0}
     uri=$(uri_in "$bundle")
     [ -n "$uri" ] || { echo "FAIL: lv2ls finds no plug-in in $bundle"; exit 1; }
     name=$(sed -n 's/.*doap:name "\(.*\)".*/\1/p' "$bundle"/*.ttl | head -n 1)
     [ -n "$name" ] || { echo "FAIL: no doap:name in $bundle"; exit 1; }
 
-    LV2_PATH=$(dirname "$bundle") stdbuf -oL -eL jalv.gtk3 -d --jack-name=qeditor "$uri" > "$work/jalv.log" 2>&1 &
+    LV2_PATH=$(dirname "$bundle") stdbuf -oL -eL jalv.gtk3 -d --jack-name="$client" "$uri" > "$log" 2>&1 &
     jalv_pid=$!
     pids+=($jalv_pid)
 
@@ -58,8 +67,10 @@ open_editor() { # bundle
         sleep 0.1
     done
     [ -n "$window" ] || { echo "FAIL: jalv.gtk3 shows no editor of \"$name\""; exit 1; }
+    frame=$(gtk_frame)
+    [ "$x" -eq 0 ] || wait_for 50 move_editor_to "$x" || { echo "FAIL: the editor did not move to x = $x"; exit 1; }
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo "editor window $window: ${WIDTH} x ${HEIGHT}"
+    echo "editor window $window at ($X, $Y): ${WIDTH} x ${HEIGHT}"
 }
 
 # The index of the plug-in's port with the given symbol.
@@ -69,9 +80,10 @@ port_of() { # bundle, symbol
 }
 
 # How often the plug-in told the host that a port took a value (as jalv prints the value,
-# e.g. 1.0): the "finalize" message of Ardour's automation extension that carries it.
-reported() { # port, value
+# e.g. 1.0): the "finalize" message of Ardour's automation extension that carries it, in the
+# log of the jalv process (the first one's unless told).
+reported() { # port, value [log]
     local automate="http://ardour.org/lv2/automate"
-    grep -A1 -F "<$automate#parameter> \"$1\"^^xsd:int" "$work/jalv.log" |
+    grep -A1 -F "<$automate#parameter> \"$1\"^^xsd:int" "${3:-$work/jalv.log}" |
         grep -c -F "<$automate#value> \"$2\"" || true
 }

@@ -86,6 +86,7 @@ TEST (FirstEditionEditor, SelectorShowsAndSetsTheReceiverNumber)
 
 // The sync key shows the joined look only while another first-edition Receiver with sync on
 // plays in step with this one: alone, or beside one with sync off, it shows the plain "on" look.
+// One that leaves stops counting once its last stamp in the shared record is out of step.
 TEST (FirstEditionEditor, SyncKeyIsJoinedOnlyWhileAnotherFirstEditionReceiverSyncsWithIt)
 {
     FirstEditionEditor f;
@@ -112,6 +113,7 @@ TEST (FirstEditionEditor, SyncKeyIsJoinedOnlyWhileAnotherFirstEditionReceiverSyn
         receiver2_test::playWithSyncOn (other);
         EXPECT_EQ (shown (), "SyncParamsOn_png");
     }
+    receiver2_test::TestClocks::advance (2101);
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other was removed";
 }
 

@@ -95,9 +95,11 @@ TEST_F (ReceiverEditorTest, LookaheadBoxIsDisabledWhileBlocksRunAndColouredWhile
 }
 
 // The sync key shows the joined look only while another Receiver II with sync on plays in
-// step with this one: alone, or beside one with sync off, it shows the plain "on" look.
+// step with this one: alone, or beside one with sync off, it shows the plain "on" look. One
+// that leaves stops counting once its last stamp in the shared record is out of step.
 TEST_F (ReceiverEditorTest, SyncKeyIsJoinedOnlyWhileAnotherReceiverIISyncsWithIt)
 {
+    const auto outOfStep = [] { TestClocks::advance (2101); };
     auto* key = dynamic_cast<juce::ToggleButton*> (ed ().findControl ("SyncButton"));
     ASSERT_NE (key, nullptr);
     auto shown = [&]
@@ -122,11 +124,13 @@ TEST_F (ReceiverEditorTest, SyncKeyIsJoinedOnlyWhileAnotherReceiverIISyncsWithIt
     EXPECT_TRUE (second->processor->isSyncJoined ());
 
     setReal (*second->processor, "sync_enabled", 0);
+    outOfStep ();
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other switched sync off";
     receiver2_test::playWithSyncOn (*second);
     EXPECT_EQ (shown (), "SyncButtonON_png") << "and on again";
 
     second.reset ();
+    outOfStep ();
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "the other was removed";
 }
 

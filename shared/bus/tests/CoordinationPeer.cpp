@@ -162,6 +162,9 @@ public:
             return "ok";
         }
 
+        if (command == "joined" && synced != nullptr)
+            return synced->sync.isJoined () ? "1" : "0";
+
         if (command == "get" && synced != nullptr)
         {
             std::string id;

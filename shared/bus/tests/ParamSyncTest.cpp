@@ -321,38 +321,125 @@ TEST_F (ParamSync, PublisherGivesUpOnASequenceThatStaysOddAndWrapsAtTheTop)
     EXPECT_FLOAT_EQ (b.value ("attack"), 90.0f);
 }
 
-// The joined look: another Receiver of the same edition in this process has sync on and
-// plays within 2000 ms of this one, as the exchange rule has it. A lone Receiver is never
-// joined, however long it plays.
-TEST (ParamSyncJoined, OnlyWhileAnotherReceiverOfTheEditionWouldTakeTheChanges)
+namespace
 {
+using Edition = ParametersSyncManager::Edition;
+
+// A beacon stamp as the record's last word holds it: the tag above the activity time in
+// 100 ms units of the wall clock, modulo 2^16.
+std::uint32_t stampOf (std::uint16_t tag, std::int64_t activeMs)
+{
+    return ((std::uint32_t) tag << 16) | (std::uint32_t) ((activeMs / 100) & 0xffff);
+}
+
+std::atomic<std::uint32_t>& beaconOf (QWSharedMemory& record, const Edition& edition)
+{
+    return *edition.fieldsOf (record.base).beacon;
+}
+
+// Whatever stands beside the Receiver under test: its 500 ms tick at a wall-clock time, and,
+// where it can be asked, whether it shows the joined look.
+struct Other
+{
+    std::function<void (std::int64_t nowMs)> tick;
+    std::function<bool ()> joined; // null: nothing to ask
+};
+
+using MakeOther = std::function<Other (ParamSyncReceiver& own, const juce::String& objectPrefix)>;
+
+// Another Receiver in this process, playing at every tick unless it stopped 3 s before.
+MakeOther receiverBeside (const Edition& edition, bool syncOn = true, bool offline = false,
+                          bool stopped = false)
+{
+    return [&edition, syncOn, offline, stopped] (ParamSyncReceiver&, const juce::String&)
+    {
+        auto r = std::make_shared<ParamSyncReceiver> (edition, syncOn);
+        r->sync.setNonRealtime (offline);
+
+        if (stopped)
+        {
+            FakeWallClock::set (kStart - 3000);
+            r->play ();
+            r->sync.applyTick ();
+            FakeWallClock::set (kStart);
+        }
+
+        return Other{[r, stopped] (std::int64_t)
+                     {
+                         if (!stopped)
+                             r->play ();
+                         r->sync.applyTick ();
+                     },
+                     [r] { return r->sync.isJoined (); }};
+    };
+}
+
+// A stamp written into the word by hand before each tick, as a Receiver elsewhere would:
+// behindMs before the tick, under another tag than the Receiver's, or its own.
+MakeOther stampByHand (std::int64_t behindMs, bool ownTag = false, bool noTag = false)
+{
+    return [=] (ParamSyncReceiver& own, const juce::String&)
+    {
+        auto record = std::make_shared<QWSharedMemory> ("tvelmar3_ParamSyncII_v2", 64);
+        const auto mine = ParametersSyncManager::beaconTagOf (own.sync.getInstanceId ());
+        const std::uint16_t tag = ownTag ? mine : noTag ? 0 : (mine == 0x5a5a ? 0x1234 : 0x5a5a);
+
+        return Other{[record, tag, behindMs] (std::int64_t nowMs)
+                     {
+                         beaconOf (*record, ParametersSyncManager::receiverII ())
+                             .store (stampOf (tag, nowMs - behindMs), std::memory_order_relaxed);
+                     },
+                     nullptr};
+    };
+}
+
+// A Receiver II with sync on in a process of its own.
+Other peerProcess (ParamSyncReceiver&, const juce::String& objectPrefix)
+{
+    auto peer = std::make_shared<coordination_test::PeerProcess> (objectPrefix);
+    EXPECT_NE (peer->call ("sync II"), "error");
+
+    return Other{[peer] (std::int64_t nowMs)
+                 {
+                     peer->call ("clock " + std::to_string (nowMs));
+                     peer->call ("syncblock");
+                     peer->call ("tick");
+                 },
+                 [peer] { return peer->call ("joined") == "1"; }};
+}
+} // namespace
+
+// The joined look: the record's last word, the beacon, holds a recent stamp of another
+// Receiver of the same edition that plays with sync on, in this process or another. A lone
+// Receiver is never joined, however long it plays, nor one beside a Receiver that cannot take
+// its changes.
+TEST (ParamSyncJoined, OnlyWhileTheBeaconShowsAnotherReceiverOfTheEditionInStep)
+{
+    const auto& II = ParametersSyncManager::receiverII ();
+    const auto& I = ParametersSyncManager::receiverI ();
+
     struct Row
     {
         const char* name;
-        std::function<std::unique_ptr<ParamSyncReceiver> ()> other; // null: none
-        std::int64_t otherActiveOffsetMs;
+        const Edition& own;
+        MakeOther other; // null: none
         bool joined;
     };
-    auto second = [] { return std::make_unique<ParamSyncReceiver> (); };
-
     const Row rows[] = {
-        {"alone", [] { return nullptr; }, 0, false},
-        {"beside another", second, 0, true},
-        {"beside another 2000 ms apart", second, 2000, true},
-        {"beside another 2001 ms apart", second, -2001, false},
-        {"beside one with sync off",
-         [] { return std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverII (), false); }, 0,
-         false},
-        {"beside a first-edition one",
-         [] { return std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverI ()); }, 0, false},
-        {"beside one rendering offline",
-         []
-         {
-             auto r = std::make_unique<ParamSyncReceiver> ();
-             r->sync.setNonRealtime (true);
-             return r;
-         },
-         0, false},
+        {"alone", II, nullptr, false},
+        {"beside another in this process", II, receiverBeside (II), true},
+        {"beside another in a process of its own", II, peerProcess, true},
+        {"a stamp from another process, written by hand", II, stampByHand (0), true},
+        {"a stamp 2000 ms behind", II, stampByHand (2000), true},
+        {"a stale stamp, 2200 ms behind", II, stampByHand (2200), false},
+        {"its own stamp only", II, stampByHand (0, true), false},
+        {"a word without a tag", II, stampByHand (0, false, true), false},
+        {"beside one with sync off", II, receiverBeside (II, false), false},
+        {"beside one rendering offline", II, receiverBeside (II, true, true), false},
+        {"beside one that stopped playing", II, receiverBeside (II, true, false, true), false},
+        {"beside a first-edition one", II, receiverBeside (I), false},
+        {"two first-edition ones", I, receiverBeside (I), true},
+        {"a first-edition one beside a Receiver II", I, receiverBeside (II), false},
     };
 
     for (const auto& row : rows)
@@ -360,44 +447,89 @@ TEST (ParamSyncJoined, OnlyWhileAnotherReceiverOfTheEditionWouldTakeTheChanges)
         SCOPED_TRACE (row.name);
         coordination_test::ScopedTestObjects objects;
         FakeWallClock clock (kStart);
-        ParamSyncReceiver own;
-        auto other = row.other ();
-
-        if (other != nullptr)
-        {
-            FakeWallClock::set (kStart + row.otherActiveOffsetMs);
-            other->play ();
-            other->sync.applyTick ();
-            FakeWallClock::set (kStart);
-        }
+        ParamSyncReceiver own (row.own);
+        ASSERT_TRUE (own.sync.hasRecord ());
+        const auto other = row.other != nullptr ? row.other (own, objects.prefix) : Other{};
 
         for (int tick = 0; tick < 4; ++tick)
         {
+            const auto now = kStart + 500 * tick;
+            FakeWallClock::set (now);
+            if (other.tick != nullptr)
+                other.tick (now);
             own.play ();
             own.sync.applyTick ();
         }
+
         EXPECT_EQ (own.sync.isJoined (), row.joined);
-
-        if (other != nullptr && row.joined)
-        {
-            other->sync.applyTick ();
-            EXPECT_TRUE (other->sync.isJoined ()) << "both ways";
-
-            other->sync.setEnabled (false);
-            own.sync.applyTick ();
-            EXPECT_FALSE (own.sync.isJoined ()) << "the other switched sync off";
-
-            other->sync.setEnabled (true);
-            other->play ();
-            other->sync.applyTick ();
-            own.sync.applyTick ();
-            EXPECT_TRUE (own.sync.isJoined ()) << "and on again";
-
-            other.reset ();
-            own.sync.applyTick ();
-            EXPECT_FALSE (own.sync.isJoined ()) << "the other was removed";
-        }
+        if (other.joined != nullptr)
+            EXPECT_EQ (other.joined (), row.joined) << "the other";
     }
+}
+
+// The stamp a Receiver leaves in its edition's record, which other processes and other builds
+// read: outside the sequence lock, so ticking alone publishes nothing.
+TEST (ParamSyncJoined, StampIsTheTagAboveTheActivityTimeInTheRecordsLastWord)
+{
+    coordination_test::ScopedTestObjects objects;
+    FakeWallClock clock (kStart + 1234);
+    RecordII recordII ("tvelmar3_ParamSyncII_v2");
+    RecordI recordI ("tvelmar3_ParamSync_v4");
+    ParamSyncReceiver second, first (ParametersSyncManager::receiverI ());
+
+    for (auto* r : {&second, &first})
+    {
+        r->play ();
+        r->sync.applyTick ();
+    }
+
+    const auto tagOf = [] (ParamSyncReceiver& r)
+    { return ParametersSyncManager::beaconTagOf (r.sync.getInstanceId ()); };
+    const auto word = [] (QWSharedMemory& shm, std::size_t offset) {
+        return reinterpret_cast<std::atomic<std::uint32_t>*> (static_cast<char*> (shm.base) + offset)
+            ->load ();
+    };
+
+    EXPECT_EQ (word (recordII.shm, 60), stampOf (tagOf (second), kStart + 1234));
+    EXPECT_EQ (word (recordI.shm, 44), stampOf (tagOf (first), kStart + 1234));
+    EXPECT_EQ (recordII->seq.load (), 0);
+    EXPECT_EQ (recordI->seq.load (), 0);
+
+    for (const std::uint32_t id : {0u, 0x10001u, 0xffffffffu, 0x12345678u})
+        EXPECT_NE (ParametersSyncManager::beaconTagOf (id), 0) << id;
+}
+
+// Another Receiver counts until its last stamp is out of step with this one's activity: it
+// keeps counting through ticks that find this one's own stamp (the ticks of two processes
+// need not alternate), and once it is gone the look turns plain a little over 2 s later.
+TEST (ParamSyncJoined, AnotherCountsUntilItsLastStampIsOutOfStep)
+{
+    coordination_test::ScopedTestObjects objects;
+    FakeWallClock clock (kStart);
+    ParamSyncReceiver own;
+    auto other = std::make_unique<ParamSyncReceiver> ();
+    const auto joinedAt = [&] (std::int64_t ms)
+    {
+        FakeWallClock::set (ms);
+        own.play ();
+        own.sync.applyTick ();
+        return own.sync.isJoined ();
+    };
+
+    other->play ();
+    other->sync.applyTick ();
+    EXPECT_TRUE (joinedAt (kStart));
+    EXPECT_TRUE (joinedAt (kStart + 500)) << "a tick that found its own stamp";
+    EXPECT_TRUE (joinedAt (kStart + 1000)) << "and another";
+
+    other.reset ();
+    EXPECT_TRUE (joinedAt (kStart + 2000));
+    EXPECT_FALSE (joinedAt (kStart + 2200));
+
+    other = std::make_unique<ParamSyncReceiver> ();
+    other->play ();
+    other->sync.applyTick ();
+    EXPECT_TRUE (joinedAt (kStart + 2400)) << "a new one";
 }
 
 TEST (ParamSyncLifecycle, MissingOrShortRecordLeavesSyncIdle)

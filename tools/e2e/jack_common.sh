@@ -30,6 +30,9 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# A command that fails and ends the script (set -e) says which it was.
+set -o errtrace
+trap 'echo "FAIL: $(basename "$0") line $LINENO: \"$BASH_COMMAND\" returned $?"' ERR
 
 start_jack() { # sample rate, period
     jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r "$1" -p "$2" > "$work/jackd.log" 2>&1 &

@@ -73,10 +73,11 @@ open_editor() { # bundle [JACK client name [log [x]]]
     echo "editor window $window at ($X, $Y): ${WIDTH} x ${HEIGHT}"
 }
 
-# The index of the plug-in's port with the given symbol.
+# The index of the plug-in's port with the given symbol. awk reads lv2info's output to its end:
+# leaving early would end lv2info by SIGPIPE, and the pipeline would fail (pipefail).
 port_of() { # bundle, symbol
     LV2_PATH=$(dirname "$1") lv2info "$uri" | awk -v symbol="$2" '
-        $1 == "Port" { index_ = $2 + 0 } $1 == "Symbol:" && $2 == symbol { print index_; exit }'
+        $1 == "Port" { index_ = $2 + 0 } $1 == "Symbol:" && $2 == symbol && !found { print index_; found = 1 }'
 }
 
 # How often the plug-in told the host that a port took a value (as jalv prints the value,

@@ -44,6 +44,11 @@ foreach(module IN LISTS QUORRIN_JUCE_MODULES)
     target_compile_definitions(quorrin_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 target_compile_definitions(quorrin_juce_headers INTERFACE JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+# A test executable (QUORRIN_LINK_JUCE set) takes the compiled JUCE below through every
+# library of ours it links, so the linker meets JUCE after all of them whatever the order
+# of the test's own list.
+target_link_libraries(quorrin_juce_headers INTERFACE
+    "$<$<BOOL:$<TARGET_PROPERTY:QUORRIN_LINK_JUCE>>:quorrin_juce>")
 # Same debug switch as the compiled JUCE they link with (JUCE checks it at link time).
 target_compile_definitions(quorrin_juce_headers INTERFACE $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>)
 
@@ -79,6 +84,7 @@ function(quorrin_add_test name)
         add_dependencies(quorrin_asan_tests ${name})
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES QUORRIN_LINK_JUCE ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorrin_juce quorrin_warnings GTest::gtest GTest::gmock)
     if(NOT ARG_NO_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)

@@ -1,7 +1,8 @@
+#include "Receiver1Edition.h"
+
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
-#include "ReceiverEdition.h"
 #include "ReceiverParameterLayout.h"
 
 namespace
@@ -14,7 +15,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
 }
 } // namespace
 
-const ReceiverEdition& ReceiverEdition::receiverI ()
+const ReceiverEdition& receiver1::edition ()
 {
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",

@@ -1,8 +1,9 @@
+#include "Receiver2Edition.h"
 #include "Lv2ParameterPorts.h"
 #include "QuorrinReceiverAudioProcessor.h"
 
 // The wrappers' factory entry point; an LV2 instance takes the processor made for it.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
-    return Lv2ParameterPorts::noteCreated (new QuorrinReceiverAudioProcessor ());
+    return Lv2ParameterPorts::noteCreated (new QuorrinReceiverAudioProcessor (receiver2::edition ()));
 }

@@ -1,10 +1,11 @@
+#include "Receiver2Edition.h"
+
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
-#include "ReceiverEdition.h"
 #include "ReceiverParameterLayout.h"
 
-const ReceiverEdition& ReceiverEdition::receiverII ()
+const ReceiverEdition& receiver2::edition ()
 {
     static const ReceiverEdition edition{
         "RECEIVE+QuorrinPLUS",

@@ -10,8 +10,3 @@ const SendEdition& send2::edition ()
     return sendII;
 }
 
-// Send II is what a plain construction makes: its bundle, tools and tests build it so.
-QuorrinSendAudioProcessor::QuorrinSendAudioProcessor ()
-    : QuorrinSendAudioProcessor (send2::edition ())
-{
-}

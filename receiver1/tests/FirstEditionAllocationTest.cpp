@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
+#include "Receiver1Edition.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace receiver2_test;
 
 TEST (FirstEditionAllocation, ProcessingAllocatesNothingAfterPrepare)
 {
-    Receiver r (ReceiverEdition::receiverI ());
+    Receiver r (receiver1::edition ());
     auto& p = *r.processor;
     setReal (p, "lookahead", 2);
     setReal (p, "attack", 1000);

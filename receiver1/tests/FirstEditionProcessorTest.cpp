@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "Receiver1Edition.h"
 #include "ReceiverStateBlob.h"
 #include "SharedAudioBusManager.h"
 
@@ -78,7 +79,7 @@ void prepareFirstEdition (Receiver& r, int block)
 
 TEST (FirstEditionReceiver, TellsTheHostItsNameAndItsEightParameters)
 {
-    Receiver r (ReceiverEdition::receiverI ());
+    Receiver r (receiver1::edition ());
     auto& p = *r.processor;
     EXPECT_EQ (p.getName (), "RECEIVE-Quorrin");
 
@@ -120,8 +121,12 @@ class FirstEditionAttack : public ::testing::TestWithParam<float>
 TEST_P (FirstEditionAttack, AFullSwingLasts5Point84TimesTheSettingAtEverySetting)
 {
     const float attackMs = GetParam ();
-    Receiver first (ReceiverEdition::receiverI ());
-    Receiver second;
+    // The same edition with the bent law Receiver II plays by.
+    const ReceiverEdition& firstEdition = receiver1::edition ();
+    const ReceiverEdition bentLaw{firstEdition.pluginName, firstEdition.createParameterLayout, firstEdition.sync,
+                                  firstEdition.ping,       DuckingProcessor::bentAttackLaw (), firstEdition.createEditor};
+    Receiver first (firstEdition);
+    Receiver second (bentLaw);
     Send send;
     double lengths[2] = {};
     int i = 0;
@@ -151,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P (Settings, FirstEditionAttack, ::testing::Values (5.0f,
 
 TEST (FirstEditionAudio, EnvelopeGainAndMeasuredReadoutFollowTheModel)
 {
-    Receiver r (ReceiverEdition::receiverI ());
+    Receiver r (receiver1::edition ());
     auto& p = *r.processor;
     // Above 70 ms, where Receiver II's ramp would be shorter.
     setReal (p, "attack", 150.0f);
@@ -196,7 +201,7 @@ TEST (FirstEditionAudio, EnvelopeGainAndMeasuredReadoutFollowTheModel)
 
 TEST (FirstEditionAudio, ReadoutIsZeroForSilentMusicAndWhileBypassed)
 {
-    Receiver r (ReceiverEdition::receiverI ());
+    Receiver r (receiver1::edition ());
     auto& p = *r.processor;
     setReal (p, "amount", 40.0f);
     prepareFirstEdition (r, 512);
@@ -226,7 +231,7 @@ TEST (FirstEditionAudio, ReadoutIsZeroForSilentMusicAndWhileBypassed)
 
 TEST (FirstEditionState, NonFiniteOrOutOfRangeValuesNeverReachAParameter)
 {
-    Receiver r (ReceiverEdition::receiverI());
+    Receiver r (receiver1::edition ());
     auto& p = *r.processor;
     juce::XmlElement state ("Parameters");
     const std::pair<const char*, const char*> values[] = {

@@ -9,6 +9,7 @@
 // tick cases sweep both meters once before measuring (EditorBenchSupport.h).
 // Presets go to a HOME of the benchmark's own.
 
+#include "Receiver2Edition.h"
 #include "EditorBenchSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
@@ -30,7 +31,7 @@ struct Session
         ::setenv ("HOME", home.getFullPathName ().toRawUTF8 (), 1);
         UsagePing::pingSent.store (true); // no usage ping from a benchmark
         QWSharedMemory::setNamePrefixForTesting ("r2edbench" + juce::String ((int) ::getpid ()) + "_");
-        processor = std::make_unique<QuorrinReceiverAudioProcessor> ();
+        processor = std::make_unique<QuorrinReceiverAudioProcessor> (receiver2::edition ());
     }
     ~Session ()
     {

@@ -10,6 +10,7 @@
 // publishing is not), with a clock read around it; BaselineCopy times a copy of the block's
 // stereo samples the same way, which shows what the clock reads themselves cost.
 
+#include "Receiver2Edition.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "UsagePing.h"
 
@@ -57,7 +58,7 @@ struct Bench
         : n (blockSize)
     {
         QWSharedMemory::setNamePrefixForTesting ("r2bench" + juce::String ((int) ::getpid()) + "_");
-        processor = std::make_unique<QuorrinReceiverAudioProcessor>();
+        processor = std::make_unique<QuorrinReceiverAudioProcessor> (receiver2::edition ());
         send = std::make_unique<SharedAudioBusManager>();
         processor->setPlayHead (&playHead);
         setReal (*processor, "eq_carve", c == Case::carveOff ? 0.0f : 1.0f);

@@ -1,5 +1,6 @@
 // The audio path allocates nothing once prepareToPlay has run.
 
+#include "Receiver2Edition.h"
 #include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
 
@@ -16,7 +17,7 @@ TEST (AudioThreadAllocation, CountingCatchesAnAllocation)
 
 TEST (AudioThreadAllocation, ProcessingAllocatesNothingAfterPrepare)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "lookahead", 2);
     setReal (p, "eq_carve", 1);

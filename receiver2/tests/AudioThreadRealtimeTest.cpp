@@ -2,6 +2,7 @@
 // thread locks nothing beyond the framework's own notification, allocates nothing and makes
 // no system call; the work that needs the message thread reaches it afterwards.
 
+#include "Receiver2Edition.h"
 #include "AudioThreadAutomation.h"
 #include "LookaheadChoices.h"
 #include "ProcessorTestSupport.h"
@@ -34,7 +35,7 @@ class AudioThreadRealtimeIn : public testing::TestWithParam<juce::AudioProcessor
 TEST_P (AudioThreadRealtimeIn, AutomatingEveryReceiverParameterLocksAllocatesAndCallsNothing)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (GetParam ());
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     auto& p = *r.processor;
     setReal (p, "sync_enabled", 1); // on the message thread: sync listeners publish from now on
@@ -75,7 +76,7 @@ TEST_P (AudioThreadRealtimeIn, AutomatingEveryReceiverParameterLocksAllocatesAnd
 // thread, and that too locks, allocates and calls nothing.
 TEST (AudioThreadRealtime, TakingOverAnAbandonedSyncRecordLocksAllocatesAndCallsNothing)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     auto& sync = const_cast<ParametersSyncManager&> (p.getSync ());
     setReal (p, "sync_enabled", 1);

@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct Send
 
 TEST (ReceiverHost, TellsTheHostWhatItIs)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     EXPECT_EQ (p.getName(), "RECEIVE+QuorrinPLUS");
     EXPECT_EQ (p.getBypassParameter(), p.apvts.getParameter ("bypass"));
@@ -73,7 +74,7 @@ class ReceiverPrepare : public ::testing::TestWithParam<PrepareRow>
 TEST_P (ReceiverPrepare, DelayLineAndLatencyAreTheWholeLookaheadAtAnyBlockSize)
 {
     const auto row = GetParam();
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     setReal (*r.processor, "lookahead", (float) row.lookaheadIndex);
     prepare (*r.processor, row.rate, row.maxBlock);
     EXPECT_EQ (r.processor->getLatencySamples(), row.latency);
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P (Rows, ReceiverPrepare,
 
 TEST (ReceiverAudio, BypassPassesTheDelayedMusicAndRestartsTheEnvelope)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "lookahead", 1); // 50 ms = 2400 samples
     prepare (p, 48000, 512);
@@ -136,7 +137,7 @@ TEST (ReceiverAudio, BypassPassesTheDelayedMusicAndRestartsTheEnvelope)
 
 TEST (ReceiverAudio, ProcessBlockBypassedDelaysStampsAndReadsNothing)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "lookahead", 1);
     prepare (p, 48000, 512);
@@ -153,7 +154,7 @@ TEST (ReceiverAudio, ProcessBlockBypassedDelaysStampsAndReadsNothing)
                 r.buffer.setSample (ch, i, (float) (b * 512 + i + 1));
         p.processBlockBypassed (r.buffer, r.midi);
         EXPECT_GT (p.getPresence().lastBlockMs.load(), before);
-        EXPECT_NE (p.lastBlockMsCounter.load(), 0u);
+        EXPECT_NE (p.getTransport ().lastBlockMs (), 0u);
         TestClocks::advance (11);
         for (int i = 0; i < 512; ++i)
             out.push_back (r.buffer.getSample (0, i));
@@ -167,7 +168,7 @@ TEST (ReceiverAudio, ProcessBlockBypassedDelaysStampsAndReadsNothing)
 
 TEST (ReceiverAudio, PeaksPublishedOnTheColumnDriveTheEnvelope)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "receiver", 2);
     setReal (p, "attack", 5);
@@ -209,7 +210,7 @@ TEST (ReceiverAudio, MonoReceiverIgnoresTheSendsSecondChannel)
 {
     for (int channels : {1, 2})
     {
-        Receiver r;
+        Receiver r{receiver2::edition ()};
         r.channels = channels;
         auto& p = *r.processor;
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -234,7 +235,7 @@ TEST (ReceiverAudio, NonFiniteBusValuesNeverReachTheEnvelope)
     for (bool knownPosition : {true, false})
         for (float value : bad)
         {
-            Receiver r;
+            Receiver r{receiver2::edition ()};
             r.playHead.known = knownPosition;
             auto& p = *r.processor;
             prepare (p, 48000, 512);
@@ -254,7 +255,7 @@ TEST (ReceiverAudio, NonFiniteBusValuesNeverReachTheEnvelope)
 
 TEST (ReceiverAudio, RecordsPublishedBeforePrepareAreIgnored)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     Send send;
     send.publish (0, 512, 0.9f, 0.9f);
@@ -266,7 +267,7 @@ TEST (ReceiverAudio, RecordsPublishedBeforePrepareAreIgnored)
 
 TEST (ReceiverAudio, ChangingTheReceiverDuringPlaybackIgnoresWhatTheNewColumnHeldBefore)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "receiver", 0);
     setReal (p, "attack", 5);
@@ -289,7 +290,7 @@ TEST (ReceiverAudio, ChangingTheReceiverDuringPlaybackIgnoresWhatTheNewColumnHel
 
 TEST (ReceiverAudio, VoiceMeterHoldsThePeakAndFalls20DbPerSecond)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     prepare (p, 48000, 480);
     r.block (480); // takes up the column
@@ -315,7 +316,7 @@ TEST (ReceiverAudio, VoiceMeterHoldsThePeakAndFalls20DbPerSecond)
 
 TEST (ReceiverAudio, SoundParameterChangesReachTheEnvelopeAtTheNextBlock)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "attack", 5);
     prepare (p, 48000, 512);
@@ -347,7 +348,7 @@ TEST (ReceiverAudio, SoundParameterChangesReachTheEnvelopeAtTheNextBlock)
 
 TEST (ReceiverAudio, EveryPrepareGivesAllSixteenRingsTheSampleRate)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     ASSERT_TRUE (p.getBus().isAttached());
     const auto& buses = p.getBus().getSegment()->buses;
@@ -364,7 +365,7 @@ TEST (ReceiverAudio, EveryPrepareGivesAllSixteenRingsTheSampleRate)
 // on: processBlock counts, processBlockBypassed does not, and an offline render never counts.
 TEST (ReceiverSync, SwitchFollowsItsParameterAndOnlyProcessedBlocksCountAsActivity)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     ASSERT_TRUE (p.getSync().hasRecord());
     EXPECT_FALSE (p.getSync().isEnabled());
@@ -415,7 +416,7 @@ TEST (ReceiverAudio, WithoutTheBusTheMusicIsOnlyDelayed)
     ::close (fd);
 
     {
-        Receiver r;
+        Receiver r{receiver2::edition ()};
         auto& p = *r.processor;
         ASSERT_FALSE (p.getBus().isAttached());
 

@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ void playAndClaim (Receiver& r, int blockSize = 512)
 
 TEST (ReceiverLatency, LookaheadChangeWhileStoppedIsAnnouncedAtOnceAndWhilePlayingWaits)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
 
     // Never prepared, never played: the new figure at 48000 Hz, uncapped.
@@ -99,7 +100,7 @@ TEST (ReceiverLatency, LookaheadChangeWhileStoppedIsAnnouncedAtOnceAndWhilePlayi
 
 TEST (ReceiverLatency, AHostThatSaysItIsStoppedGetsTheNewLatencyWhileItKeepsCallingBlocks)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     prepare (p, 48000, 512);
     r.playHead.playing = false;
@@ -133,7 +134,7 @@ TEST (ReceiverLatency, AHostThatSaysItIsStoppedGetsTheNewLatencyWhileItKeepsCall
 
 TEST (ReceiverLatency, CounterWrapIsHandledAsAnUnsignedDifference)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     prepare (p, 48000, 512);
     TestClocks::counterMs.store (0xFFFFFF00u);
@@ -146,7 +147,7 @@ TEST (ReceiverLatency, CounterWrapIsHandledAsAnUnsignedDifference)
     r.block (512);
     TestClocks::counterMs.store (0);
     r.block (512); // a counter reading 0 is stored as 1, still "a block ran"
-    EXPECT_EQ (p.lastBlockMsCounter.load(), 1u);
+    EXPECT_EQ (p.getTransport ().lastBlockMs (), 1u);
     setReal (p, "lookahead", 3);
     p.runPendingLookaheadUpdate();
     EXPECT_EQ (p.getLatencySamples(), 4800);
@@ -155,7 +156,7 @@ TEST (ReceiverLatency, CounterWrapIsHandledAsAnUnsignedDifference)
 
 TEST (ReceiverInSync, OffIsAlwaysInSyncAndAnUnplayedReceiverIsNot)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     EXPECT_TRUE (p.areLookaheadSendsInSync());
     setReal (p, "lookahead", 2);
@@ -165,7 +166,7 @@ TEST (ReceiverInSync, OffIsAlwaysInSyncAndAnUnplayedReceiverIsNot)
 
 TEST (ReceiverInSync, VerdictFollowsOverlappingSendsAndRepeatsWhenNoneCount)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "lookahead", 3); // 200 ms
     playAndClaim (r);
@@ -232,7 +233,7 @@ TEST (ReceiverInSync, VerdictFollowsOverlappingSendsAndRepeatsWhenNoneCount)
 
 TEST (ReceiverInSync, WithoutItsEntryTheReceiverRepeatsItsLastVerdict)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "lookahead", 2);
     playAndClaim (r);
@@ -251,7 +252,7 @@ TEST (ReceiverInSync, WithoutItsEntryTheReceiverRepeatsItsLastVerdict)
 
 TEST (ReceiverTimer, ClaimsAnEntryOnlyAfterPlayingAndTeardownFreesIt)
 {
-    auto r = std::make_unique<Receiver>();
+    auto r = std::make_unique<Receiver> (receiver2::edition ());
     auto& p = *r->processor;
     setReal (p, "lookahead", 2);
     prepare (p, 48000, 512);
@@ -282,15 +283,15 @@ TEST (ReceiverTimer, ClaimsAnEntryOnlyAfterPlayingAndTeardownFreesIt)
 
 TEST (ReceiverNumbering, NewReceiversTakeTheNextNumberAndAChoiceMovesTheCounterOn)
 {
-    Receiver a;
-    Receiver b;
+    Receiver a{receiver2::edition ()};
+    Receiver b{receiver2::edition ()};
     const int first = a.processor->getNumbering().assigned;
     const int second = b.processor->getNumbering().assigned;
     EXPECT_EQ (second, first % 4 + 1);
     EXPECT_EQ (getReal (*b.processor, "receiver"), (float) (second - 1));
 
     setReal (*b.processor, "receiver", 1); // number 2: the next new one is number 3
-    Receiver c;
+    Receiver c{receiver2::edition ()};
     EXPECT_EQ (c.processor->getNumbering().assigned, 3);
     EXPECT_EQ (getReal (*c.processor, "receiver"), 2.0f);
 }

@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "ProcessorTestSupport.h"
 #include "ReceiverStateBlob.h"
 
@@ -64,7 +65,7 @@ void setNonDefaults (QuorrinReceiverAudioProcessor& p)
 
 TEST (ReceiverState, RoundTripIntoAFreshInstance)
 {
-    Receiver source;
+    Receiver source{receiver2::edition ()};
     setNonDefaults (*source.processor);
     const auto block = stateOf (*source.processor);
 
@@ -84,7 +85,7 @@ TEST (ReceiverState, RoundTripIntoAFreshInstance)
     EXPECT_NEAR (xml->getChildByAttribute ("id", "carve_freq")->getDoubleAttribute ("value"), 3500.0, 1.0e-3);
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "attack")->getDoubleAttribute ("value"), 123.0);
 
-    Receiver target;
+    Receiver target{receiver2::edition ()};
     restore (*target.processor, block);
     auto& p = *target.processor;
     EXPECT_EQ (valuesOf (p), valuesOf (*source.processor));
@@ -98,7 +99,7 @@ TEST (ReceiverState, RoundTripIntoAFreshInstance)
 
 TEST (ReceiverState, LowerCaseRootIsAcceptedAndAMissingParamKeepsItsValue)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "carve_width", 3.0f);
     setReal (p, "attack", 300);
@@ -119,7 +120,7 @@ TEST (ReceiverState, LowerCaseRootIsAcceptedAndAMissingParamKeepsItsValue)
 
 TEST (ReceiverState, ValuesThatAreNoFiniteNumberLeaveTheirParameterAlone)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setReal (p, "amount", 33);
     setReal (p, "attack", 200);
@@ -136,12 +137,12 @@ TEST (ReceiverState, ValuesThatAreNoFiniteNumberLeaveTheirParameterAlone)
 
 TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     setNonDefaults (p);
     const auto good = stateOf (p);
 
-    Receiver fresh;
+    Receiver fresh{receiver2::edition ()};
     auto& q = *fresh.processor;
     setReal (q, "attack", 500);
     const auto before = valuesOf (q);
@@ -194,20 +195,20 @@ TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
     EXPECT_EQ (q.getPresence().lookaheadMs.load(), 100);
 
     // A stored length larger than the block is cut to the bytes present.
-    Receiver third;
+    Receiver third{receiver2::edition ()};
     restore (*third.processor, withLength (1u << 20));
     EXPECT_EQ (valuesOf (*third.processor), valuesOf (p));
 }
 
 TEST (ReceiverState, RestoreWhilePlayingLeavesTheLatencyAndWhileStoppedTheDelayFollows)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     prepare (p, 44100, 512);
     r.sampleRate = 44100;
     r.block (512);
 
-    Receiver source;
+    Receiver source{receiver2::edition ()};
     setReal (*source.processor, "lookahead", 3);
     const auto block = stateOf (*source.processor);
 
@@ -236,13 +237,13 @@ TEST (ReceiverState, ARestoreWhileBlocksRunTakesItsLatencyUnlessTheHostSaysItPla
         {"play head says stopped", false, false, 8820},
         {"play head says playing", false, true, 0},
     };
-    Receiver source;
+    Receiver source{receiver2::edition ()};
     setReal (*source.processor, "lookahead", 3);
     const auto block = stateOf (*source.processor);
 
     for (const auto& row : rows)
     {
-        Receiver r;
+        Receiver r{receiver2::edition ()};
         auto& p = *r.processor;
         r.playHead.silent = row.silent;
         r.playHead.playing = row.playing;
@@ -259,13 +260,13 @@ TEST (ReceiverState, ARestoreWhileBlocksRunTakesItsLatencyUnlessTheHostSaysItPla
 
 TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
 {
-    Receiver source;
+    Receiver source{receiver2::edition ()};
     setNonDefaults (*source.processor);
     const auto good = stateOf (*source.processor);
     const juce::String goodText =
         juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
 
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     std::mt19937 rng (20261216);
     const char* fragments[] = {"nan", "inf",  "-inf",  "1e39",     "-1e39",        "<",

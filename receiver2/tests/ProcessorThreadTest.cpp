@@ -2,6 +2,7 @@
 // they share is atomic (the ThreadSanitizer build runs this), and once the host stops, the
 // delay equals the reported latency.
 
+#include "Receiver2Edition.h"
 #include "LookaheadChoices.h"
 #include "ProcessorTestSupport.h"
 
@@ -13,7 +14,7 @@ using namespace receiver2_test;
 
 TEST (ReceiverThreads, LookaheadAnnouncementsMeetRunningBlocksWithoutARace)
 {
-    Receiver r;
+    Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
     prepare (p, 48000, 256);
 

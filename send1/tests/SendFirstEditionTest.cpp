@@ -63,11 +63,6 @@ TEST_F (SendFirstEditionTest, TwoParametersNameAndBusItems)
     EXPECT_EQ (gate->get (), -60.0f);
     for (auto* param : params)
         EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (param)->getVersionHint (), 1);
-
-    // Send II keeps its own items, with two blanks.
-    QuorrinSendAudioProcessor second;
-    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (second.apvts.getParameter ("bus"))->choices[0],
-               "Send  1");
 }
 
 TEST_F (SendFirstEditionTest, PublishesTheBlockAsItArrivesAndGatesAtTheThreshold)

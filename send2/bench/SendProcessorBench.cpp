@@ -1,5 +1,6 @@
 // The whole Send at 48 kHz stereo with compressor and equaliser on, publishing into a bus of
 // its own; reports nanoseconds per stereo frame.
+#include "SendIIEdition.h"
 #include "QWSharedMemory.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "SendBenchSetup.h"
@@ -15,7 +16,7 @@ namespace
 void processBlock (benchmark::State& state, bool preProcess)
 {
     const int blockSize = (int) state.range (0);
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     send_bench::configure (p, blockSize, preProcess);
     if (!p.getBus ().isAttached ())
         state.SkipWithError ("bus not attached");

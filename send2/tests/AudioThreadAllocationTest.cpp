@@ -1,4 +1,5 @@
 // The audio path allocates nothing once prepareToPlay has run.
+#include "SendIIEdition.h"
 #include "AllocationCounter.h"
 #include "SendTestSupport.h"
 
@@ -23,7 +24,7 @@ TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
 
     for (bool pre : {false, true})
     {
-        QuorrinSendAudioProcessor p;
+        QuorrinSendAudioProcessor p{send2::edition ()};
         FixedPlayHead head;
         p.setPlayHead (&head);
         p.adoptLookaheadMs (50, "test");

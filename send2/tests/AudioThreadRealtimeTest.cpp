@@ -2,6 +2,7 @@
 // thread locks nothing beyond the framework's own notification, allocates nothing and makes
 // no system call.
 
+#include "SendIIEdition.h"
 #include "AudioThreadAutomation.h"
 #include "SendTestSupport.h"
 
@@ -15,7 +16,7 @@ TEST (AudioThreadRealtime, AutomatingEverySendParameterLocksAllocatesAndCallsNot
     ScopedObjects objects;
     ScopedClocks clocks;
 
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     FixedPlayHead head;
     p.setPlayHead (&head);
     p.adoptLookaheadMs (100, "test");

@@ -1,5 +1,7 @@
 // Damaged saved states handed to a running Send II and Receiver II: nothing crashes, no
 // parameter or sample becomes non-finite, and the pair goes on publishing and ducking.
+#include "SendIIEdition.h"
+#include "Receiver2Edition.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "ReceiverStateBlob.h"
 #include "SendStateBlob.h"
@@ -82,8 +84,8 @@ public:
     }
 
     static constexpr int kBlock = 512;
-    QuorrinSendAudioProcessor send;
-    QuorrinReceiverAudioProcessor receiver;
+    QuorrinSendAudioProcessor send{send2::edition ()};
+    QuorrinReceiverAudioProcessor receiver{receiver2::edition ()};
     send_test::FixedPlayHead head;
     juce::AudioBuffer<float> voice{2, kBlock}, music{2, kBlock};
     juce::MidiBuffer midi;

@@ -1,3 +1,4 @@
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
 
 #include "SendParameters.h"
@@ -85,7 +86,7 @@ protected:
 
 TEST_F (SendLookaheadStateTest, StoppedSendAdoptsTheLookaheadOfTheReceiverThatPlayedWithIt)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     prepare (p, 48000.0, 480);
     const auto start = ScopedClocks::wallNow ();
     putReceiver (p, 100, 200, start, start + 1000);
@@ -118,7 +119,7 @@ TEST_F (SendLookaheadStateTest, StoppedSendAdoptsTheLookaheadOfTheReceiverThatPl
 
 TEST_F (SendLookaheadStateTest, AHostThatSaysItIsStoppedWhileCallingBlocksLetsTheSendAdopt)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     FixedPlayHead head;
     p.setPlayHead (&head);
     prepare (p, 48000.0, 480);
@@ -148,7 +149,7 @@ TEST_F (SendLookaheadStateTest, AHostThatSaysItIsStoppedWhileCallingBlocksLetsTh
 
 TEST_F (SendLookaheadStateTest, NothingChangesWhilePlayingWhateverTheReceiversDo)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     prepare (p, 48000.0, 480);
     const auto start = ScopedClocks::wallNow ();
     auto& receiver = putReceiver (p, 7, 200, start, start + 100000);
@@ -170,7 +171,7 @@ TEST_F (SendLookaheadStateTest, NothingChangesWhilePlayingWhateverTheReceiversDo
 
 TEST_F (SendLookaheadStateTest, AShortRunAloneKeepsTheLookaheadAndALongOneAdoptsZero)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     prepare (p, 48000.0, 480);
     p.adoptLookaheadMs (500, "test");
 
@@ -188,7 +189,7 @@ TEST_F (SendLookaheadStateTest, TheFirstTickAfterAnUnclaimedRunClaimsAndDecidesA
 {
     // No timer tick while playing, so no presence entry yet: the first tick after the run
     // claims one and then decides on the run it just saw.
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     prepare (p, 48000.0, 480);
     p.adoptLookaheadMs (300, "test");
     juce::MidiBuffer midi;
@@ -207,7 +208,7 @@ TEST_F (SendLookaheadStateTest, TheFirstTickAfterAnUnclaimedRunClaimsAndDecidesA
     // object one byte short leaves the instance unattached.
     ScopedObjects shortBus;
     QWSharedMemory tooSmall (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment) - 1);
-    QuorrinSendAudioProcessor unattached;
+    QuorrinSendAudioProcessor unattached{send2::edition ()};
     EXPECT_FALSE (unattached.getBus ().isAttached ());
     unattached.adoptLookaheadMs (300, "test");
     play (unattached, 2000);
@@ -217,7 +218,7 @@ TEST_F (SendLookaheadStateTest, TheFirstTickAfterAnUnclaimedRunClaimsAndDecidesA
 
 TEST_F (SendLookaheadStateTest, SavedStateRoundTripsEveryParameterAndTheLookahead)
 {
-    QuorrinSendAudioProcessor a;
+    QuorrinSendAudioProcessor a{send2::edition ()};
     const std::map<const char*, float> settings = {
         {"bus", 3.0f},
         {"gate", -30.0f},
@@ -255,7 +256,7 @@ TEST_F (SendLookaheadStateTest, SavedStateRoundTripsEveryParameterAndTheLookahea
         EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), getValue (a, id.toRawUTF8 ())) << id;
     }
 
-    QuorrinSendAudioProcessor b;
+    QuorrinSendAudioProcessor b{send2::edition ()};
     b.setStateInformation (block.getData (), (int) block.getSize ());
     for (const auto& [id, v] : settings)
         EXPECT_NEAR (getValue (b, id), v, 1e-4f) << id;
@@ -266,7 +267,7 @@ TEST_F (SendLookaheadStateTest, SavedStateRoundTripsEveryParameterAndTheLookahea
 
 TEST_F (SendLookaheadStateTest, RestoreAdoptsWhileStoppedAndOnlyStoresWhilePlaying)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     prepare (p, 44100.0, 441);
     auto seven = stateWithLookahead (p, 700);
 
@@ -274,7 +275,7 @@ TEST_F (SendLookaheadStateTest, RestoreAdoptsWhileStoppedAndOnlyStoresWhilePlayi
     EXPECT_EQ (p.lookaheadMs.load (), 700);
     EXPECT_EQ (p.getLatencySamples (), samplesAt (700, 44100.0));
 
-    QuorrinSendAudioProcessor playing;
+    QuorrinSendAudioProcessor playing{send2::edition ()};
     prepare (playing, 48000.0, 480);
     play (playing, 500);
     ASSERT_NE (playing.getPresence ().heldEntry (), nullptr);
@@ -290,7 +291,7 @@ TEST_F (SendLookaheadStateTest, RestoreAdoptsWhileStoppedAndOnlyStoresWhilePlayi
 
 TEST_F (SendLookaheadStateTest, RestoredLookaheadIsLimitedAndAbsentMeansZero)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     const struct
     {
         juce::var property;
@@ -310,7 +311,7 @@ TEST_F (SendLookaheadStateTest, RestoredLookaheadIsLimitedAndAbsentMeansZero)
 
 TEST_F (SendLookaheadStateTest, DamagedStatesChangeNoParameter)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     setValue (p, "gate", -12.0f);
     setValue (p, "peakQ", 3.0f);
     p.adoptLookaheadMs (300, "test");
@@ -364,7 +365,7 @@ TEST_F (SendLookaheadStateTest, DamagedStatesChangeNoParameter)
 
 TEST_F (SendLookaheadStateTest, FuzzedStatesNeverCrashAndRejectedOnesChangeNothing)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     juce::MemoryBlock good;
     p.getStateInformation (good);
     const std::vector<unsigned char> seed ((const unsigned char*) good.getData (),

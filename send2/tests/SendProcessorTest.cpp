@@ -1,3 +1,4 @@
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
 
 #include "SendParameters.h"
@@ -66,7 +67,7 @@ const ParamRow floatRows[] = {
 
 TEST_F (SendProcessorTest, SeventeenParametersInOrderWithTheirNamesRangesAndDefaults)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     const char* order[] = {"bus",           "gate",         "compEnabled",   "eqEnabled",  "compressorFirst",
                            "preProcess",    "sendBypass",   "compThreshold", "compMakeup", "compLimit",
                            "lowShelfFreq",  "lowShelfGain", "peakFreq",      "peakGain",   "peakQ",
@@ -127,7 +128,7 @@ TEST_F (SendProcessorTest, SeventeenParametersInOrderWithTheirNamesRangesAndDefa
 
 TEST_F (SendProcessorTest, HostFacingMembersAndLayouts)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     EXPECT_EQ (p.getName (), "SEND+QuorrinPLUS");
     EXPECT_EQ (p.getTailLengthSeconds (), 0.0);
     EXPECT_FALSE (p.acceptsMidi ());
@@ -165,7 +166,7 @@ TEST_F (SendProcessorTest, NewSendsNumberThemselvesAndAChoiceMovesTheCounterOn)
 {
     std::vector<std::unique_ptr<QuorrinSendAudioProcessor>> sends;
     for (int i = 0; i < 5; ++i)
-        sends.push_back (std::make_unique<QuorrinSendAudioProcessor> ());
+        sends.push_back (std::make_unique<QuorrinSendAudioProcessor> (send2::edition ()));
     const int expected[] = {0, 1, 2, 3, 0};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (getValue (*sends[(size_t) i], "bus"), (float) expected[i]) << i;
@@ -173,25 +174,25 @@ TEST_F (SendProcessorTest, NewSendsNumberThemselvesAndAChoiceMovesTheCounterOn)
     // A user's choice of number 3 makes the next new Send number 4.
     setValue (*sends[0], "bus", 2.0f);
     EXPECT_EQ (sends[0]->getAssignment ().assigned, 3);
-    QuorrinSendAudioProcessor next;
+    QuorrinSendAudioProcessor next{send2::edition ()};
     EXPECT_EQ (getValue (next, "bus"), 3.0f);
 }
 
 TEST_F (SendProcessorTest, ARestoreThatKeepsTheBusChoiceLeavesTheNumberingAlone)
 {
-    QuorrinSendAudioProcessor first, second; // numbers 1 and 2: the next new Send gets 3
+    QuorrinSendAudioProcessor first{send2::edition ()}, second{send2::edition ()}; // numbers 1 and 2: the next new Send gets 3
     juce::MemoryBlock state;
     first.getStateInformation (state);
     first.setStateInformation (state.getData (), (int) state.getSize ());
     EXPECT_EQ (first.getAssignment ().assigned, 1);
 
-    QuorrinSendAudioProcessor third;
+    QuorrinSendAudioProcessor third{send2::edition ()};
     EXPECT_EQ (getValue (third, "bus"), 2.0f) << "the restore must not have moved the counter back";
 }
 
 TEST_F (SendProcessorTest, PublishesGatedPeaksIntoTheFourRingsOfItsRowWithThePosition)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     ASSERT_TRUE (p.getBus ().isAttached ());
     FixedPlayHead head;
     p.setPlayHead (&head);
@@ -261,7 +262,7 @@ TEST_F (SendProcessorTest, PreProcessDecidesWhetherPeaksAndMeterSeeTheStrip)
     const float makeup = std::pow (10.0f, 18.0f * 0.05f);
     for (bool pre : {false, true})
     {
-        QuorrinSendAudioProcessor p;
+        QuorrinSendAudioProcessor p{send2::edition ()};
         prepare (p, 48000.0, 256);
         setValue (p, "compEnabled", 1.0f);
         setValue (p, "compMakeup", 18.0f);
@@ -283,7 +284,7 @@ TEST_F (SendProcessorTest, StripRunsInEitherOrder)
 {
     auto runOrder = [] (bool compFirst, bool eqOn, float& reduction)
     {
-        QuorrinSendAudioProcessor p;
+        QuorrinSendAudioProcessor p{send2::edition ()};
         prepare (p, 48000.0, 480);
         setValue (p, "compEnabled", 1.0f);
         setValue (p, "eqEnabled", eqOn ? 1.0f : 0.0f);
@@ -365,7 +366,7 @@ TEST_F (SendProcessorTest, StripRunsInEitherOrder)
 
 TEST_F (SendProcessorTest, DelaysTheAudioByTheAdoptedLookaheadFromTheNextPreparation)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     prepare (p, 48000.0, 256);
     p.adoptLookaheadMs (10, "test");
     EXPECT_EQ (p.getLatencySamples (), 480); // at once
@@ -422,7 +423,7 @@ TEST_F (SendProcessorTest, DelayIsTheRoundedLookaheadAndEqualsTheLatencyReported
         EXPECT_EQ (QuorrinSendAudioProcessor::delaySamplesFor (r.ms, r.rate), r.samples)
             << r.ms << " ms at " << r.rate;
 
-        QuorrinSendAudioProcessor p;
+        QuorrinSendAudioProcessor p{send2::edition ()};
         p.setRateAndBufferSizeDetails (r.rate, 64);
         p.adoptLookaheadMs (r.ms, "test");
         const int announced = p.getLatencySamples ();
@@ -436,7 +437,7 @@ TEST_F (SendProcessorTest, DelayIsTheRoundedLookaheadAndEqualsTheLatencyReported
 
 TEST_F (SendProcessorTest, HostBypassOnlyDelaysAndStampsAndZeroesTheMeters)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     p.adoptLookaheadMs (1, "test"); // 48 samples
     prepare (p, 48000.0, 64);
     setValue (p, "compEnabled", 1.0f);
@@ -451,14 +452,14 @@ TEST_F (SendProcessorTest, HostBypassOnlyDelaysAndStampsAndZeroesTheMeters)
     b.clear ();
     b.setSample (0, 0, 0.25f);
     juce::MidiBuffer midi;
-    const auto lastBlockBefore = p.lastBlockMsCounter.load ();
+    const auto lastBlockBefore = p.getTransport ().lastBlockMs ();
     ScopedClocks::advance (10);
     p.processBlockBypassed (b, midi);
 
     EXPECT_EQ (p.getBus ().getSegment ()->buses[0].writeCount.load (), count); // nothing published
     EXPECT_EQ (p.inputLevel.load (), 0.0f);
     EXPECT_EQ (p.gainReductionDb.load (), 0.0f);
-    EXPECT_NE (p.lastBlockMsCounter.load (), lastBlockBefore);
+    EXPECT_NE (p.getTransport ().lastBlockMs (), lastBlockBefore);
     EXPECT_EQ (p.getPresence ().lastBlockMs.load (), ScopedClocks::wallNow ());
     // The audio is delayed (first 16 samples are the tail of the warm block), not compressed.
     EXPECT_EQ (b.getSample (0, 0), 0.5f);
@@ -470,7 +471,7 @@ TEST_F (SendProcessorTest, GainReductionMeterFollowsTheDelayOnlyWithPreProcess)
     for (int lookaheadMs : {0, 100})
         for (bool pre : {false, true})
         {
-            QuorrinSendAudioProcessor p;
+            QuorrinSendAudioProcessor p{send2::edition ()};
             p.adoptLookaheadMs (lookaheadMs, "test");
             prepare (p, 48000.0, 512);
             setValue (p, "compEnabled", 1.0f);
@@ -506,7 +507,7 @@ TEST_F (SendProcessorTest, GainReductionMeterFollowsTheDelayOnlyWithPreProcess)
 
 TEST_F (SendProcessorTest, MonoSendPublishesChannelZeroOnlyAndRunsItsStripOnOneChannel)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono ());
     mono.outputBuses.add (juce::AudioChannelSet::mono ());

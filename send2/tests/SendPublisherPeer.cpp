@@ -2,6 +2,7 @@
 // prefix it is given, prints its bus row and exits.
 //
 // usage: quorrin_send2_publisher_peer <object-name prefix> <first position> <blocks> <peak>
+#include "SendIIEdition.h"
 #include "QWSharedMemory.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "SendTestSupport.h"
@@ -21,7 +22,7 @@ int main (int argc, char** argv)
     const int blocks = std::atoi (argv[3]);
     const float peak = (float) std::atof (argv[4]);
 
-    QuorrinSendAudioProcessor send;
+    QuorrinSendAudioProcessor send{send2::edition ()};
     if (!send.getBus ().isAttached ())
         return 3;
 

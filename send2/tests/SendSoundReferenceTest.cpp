@@ -3,6 +3,7 @@
 // within 1e-6 of the output recorded before (SendSoundReference.h, every 97th sample), relative
 // to the signal's peak.
 
+#include "SendIIEdition.h"
 #include "SendSoundReference.h"
 #include "SendBenchSetup.h"
 #include "SendTestSupport.h"
@@ -19,7 +20,7 @@ namespace
 /** Channels 0 and 1 of the Send's output, every kReferenceStride-th sample, block by block. */
 std::vector<float> render (int blockSize)
 {
-    QuorrinSendAudioProcessor p;
+    QuorrinSendAudioProcessor p{send2::edition ()};
     send_bench::configure (p, blockSize, false);
     const auto source = send_bench::voiceLikeSecond ();
 

@@ -1,4 +1,5 @@
 // A Send in another process publishes; a Receiver here hears it within its window.
+#include "Receiver2Edition.h"
 #include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "SendTestSupport.h"
@@ -39,7 +40,7 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
 
     // The Receiver attaches, prepares and reads once before the Send publishes, so the Send's
     // records lie above its baselines.
-    QuorrinReceiverAudioProcessor receiver;
+    QuorrinReceiverAudioProcessor receiver{receiver2::edition ()};
     ASSERT_TRUE (receiver.getBus ().isAttached ());
     send_test::FixedPlayHead head;
     receiver.setPlayHead (&head);

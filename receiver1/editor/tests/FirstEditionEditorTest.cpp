@@ -2,6 +2,7 @@
 #include "LookaheadBoxTransport.h"
 #include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
+#include "Receiver1Edition.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
 #include "UserInput.h"
@@ -20,7 +21,7 @@ using ui_test::pumpUntil;
 
 struct FirstEditionEditor
 {
-    receiver2_test::Receiver receiver{ReceiverEdition::receiverI ()};
+    receiver2_test::Receiver receiver{receiver1::edition ()};
     QuorrinReceiverAudioProcessor& processor = *receiver.processor;
     std::unique_ptr<QuorrinReceiverProcessorEditor> editor{
         dynamic_cast<QuorrinReceiverProcessorEditor*> (processor.createEditor ())};
@@ -103,13 +104,13 @@ TEST (FirstEditionEditor, SyncKeyIsJoinedOnlyWhileAnotherFirstEditionReceiverSyn
     for (int tick = 0; tick < 4; ++tick)
         EXPECT_EQ (shown (), "SyncButtonACT_png") << "alone, tick " << tick;
 
-    receiver2_test::Receiver syncOff{ReceiverEdition::receiverI ()};
+    receiver2_test::Receiver syncOff{receiver1::edition ()};
     receiver2_test::prepare (*syncOff.processor, 48000.0, 512);
     receiver2_test::blockAndSyncTick (syncOff);
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "beside one with sync off";
 
     {
-        receiver2_test::Receiver other (ReceiverEdition::receiverI ());
+        receiver2_test::Receiver other (receiver1::edition ());
         receiver2_test::playWithSyncOn (other);
         EXPECT_EQ (shown (), "SyncParamsOn_png");
     }
@@ -279,7 +280,7 @@ TEST (FirstEditionEditorPicture, DrawsTheBackgroundAndEveryControl)
 
 TEST (FirstEditionEditor, OpensAndClosesWhileAudioRunsAndTheHostAutomatesTheReceiver)
 {
-    receiver2_test::Receiver receiver{ReceiverEdition::receiverI ()};
+    receiver2_test::Receiver receiver{receiver1::edition ()};
     auto& processor = *receiver.processor;
     receiver2_test::prepare (processor, 48000.0, 256);
     auto* choice = processor.apvts.getParameter ("receiver");

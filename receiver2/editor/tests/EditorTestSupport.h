@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Receiver2Edition.h"
 #include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
@@ -26,7 +27,7 @@ struct EditorFixture
     EditorFixture ();
     ~EditorFixture ();
 
-    receiver2_test::Receiver receiver;
+    receiver2_test::Receiver receiver{receiver2::edition ()};
     std::unique_ptr<QuorrinReceiverProcessorEditor> editor;
     QuorrinReceiverAudioProcessor& processor () { return *receiver.processor; }
 };

@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ struct AudioThread
 
 TEST (ReceiverEditorLifecycle, OpensAndClosesRepeatedlyWhileAudioRuns)
 {
-    receiver2_test::Receiver receiver;
+    receiver2_test::Receiver receiver{receiver2::edition ()};
     AudioThread audio (*receiver.processor);
 
     for (int round = 0; round < 8; ++round)
@@ -71,7 +72,7 @@ TEST (ReceiverEditorLifecycle, OpensAndClosesRepeatedlyWhileAudioRuns)
 
 TEST (ReceiverEditorLifecycle, DestroyedWhileItsTickIsPendingRunsNoTickAfterwards)
 {
-    receiver2_test::Receiver receiver;
+    receiver2_test::Receiver receiver{receiver2::edition ()};
     AudioThread audio (*receiver.processor);
 
     for (int round = 0; round < 10; ++round)

@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "Receiver2Artwork.h"
@@ -11,7 +12,7 @@
 //   build/receiver2/editor/tests/quorrin_receiver2_editor_tests --gtest_filter='ReceiverEditorPicture.*'
 TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {
-    receiver2_test::Receiver receiver;
+    receiver2_test::Receiver receiver{receiver2::edition ()};
     QuorrinReceiverProcessorEditor editor (*receiver.processor, receiver2Artwork ());
     const auto picture = editor_test::render (editor);
     ASSERT_TRUE (editor.isBackgroundLoaded ());

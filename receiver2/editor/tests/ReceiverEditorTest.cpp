@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "LookaheadBoxTransport.h"
@@ -74,7 +75,7 @@ TEST_F (ReceiverEditorTest, LookaheadBoxIsDisabledWhileBlocksRunAndColouredWhile
     EXPECT_EQ (box.getAlpha (), 0.4f);
 
     // 249 ms after the block's stamp (the block itself moved the clocks on).
-    TestClocks::advance (static_cast<std::int64_t> (processor ().lastBlockMsCounter.load ()) + 249 -
+    TestClocks::advance (static_cast<std::int64_t> (processor ().getTransport ().lastBlockMs ()) + 249 -
                          static_cast<std::int64_t> (TestClocks::counterMs.load ()));
     EXPECT_FALSE (ed ().runDisplayTick ()) << "nothing changed: nothing repainted";
     EXPECT_FALSE (box.isEnabled ());
@@ -113,12 +114,12 @@ TEST_F (ReceiverEditorTest, SyncKeyIsJoinedOnlyWhileAnotherReceiverIISyncsWithIt
     for (int tick = 0; tick < 4; ++tick)
         EXPECT_EQ (shown (), "SyncButtonACT_png") << "alone, tick " << tick;
 
-    receiver2_test::Receiver syncOff;
+    receiver2_test::Receiver syncOff{receiver2::edition ()};
     receiver2_test::prepare (*syncOff.processor, 48000.0, 512);
     receiver2_test::blockAndSyncTick (syncOff);
     EXPECT_EQ (shown (), "SyncButtonACT_png") << "beside a Receiver II with sync off";
 
-    auto second = std::make_unique<receiver2_test::Receiver> ();
+    auto second = std::make_unique<receiver2_test::Receiver> (receiver2::edition ());
     receiver2_test::playWithSyncOn (*second);
     EXPECT_EQ (shown (), "SyncButtonON_png");
     EXPECT_TRUE (second->processor->isSyncJoined ());

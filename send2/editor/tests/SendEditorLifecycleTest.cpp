@@ -1,3 +1,4 @@
+#include "SendIIEdition.h"
 #include "SendEditorTestSupport.h"
 
 #include "SendParameters.h"
@@ -36,7 +37,7 @@ TEST (SendEditorLifecycle, HostOpensAndClosesTheEditorRepeatedlyWhileAudioRuns)
 {
     ScopedHome home;
     send_test::ScopedObjects objects;
-    QuorrinSendAudioProcessor processor;
+    QuorrinSendAudioProcessor processor{send2::edition ()};
     processor.apvts.getParameter (SendParameters::compEnabled)->setValueNotifyingHost (1.0f);
     processor.setPlayConfigDetails (2, 2, 48000.0, 256);
     processor.prepareToPlay (48000.0, 256);

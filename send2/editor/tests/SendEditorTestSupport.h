@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SendIIEdition.h"
 #include "FakeArtwork.h"
 #include "PresetTestSupport.h"
 #include "QuorrinSendAudioProcessor.h"
@@ -27,7 +28,7 @@ struct EditorFixture
 
     send_test::ScopedObjects objects;
     ui_test::TemporaryDocuments documents;
-    QuorrinSendAudioProcessor processor;
+    QuorrinSendAudioProcessor processor{send2::edition ()};
     std::unique_ptr<QuorrinSendProcessorEditor> editor;
 };
 } // namespace send2_test

@@ -1,3 +1,4 @@
+#include "Receiver2Edition.h"
 #include "LoopbackHttpServer.h"
 #include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
@@ -53,7 +54,7 @@ TEST (ReceiverConstruction, ReturnsAtOnceWhileThePingApiNeverAnswers)
 
     {
         const auto start = std::chrono::steady_clock::now();
-        QuorrinReceiverAudioProcessor first;
+        QuorrinReceiverAudioProcessor first{receiver2::edition ()};
         const auto elapsed = std::chrono::steady_clock::now() - start;
 
         // A bound for a loaded machine, far below the ping's 10 s connection time-out.

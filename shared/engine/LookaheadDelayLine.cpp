@@ -28,6 +28,12 @@ int LookaheadDelayLine::crossfadeSamplesFor (double sampleRate) noexcept
     return (int) juce::jlimit (1.0, 1.0e6, std::round (sampleRate * kCrossfadeSeconds));
 }
 
+void LookaheadDelayLine::requestAsLatency (juce::AudioProcessor& processor, int samples)
+{
+    requestDelaySamples (samples);
+    processor.setLatencySamples (samples);
+}
+
 void LookaheadDelayLine::requestDelaySamples (int samples) noexcept
 {
     requestedDelay.store (juce::jlimit (0, maxDelay.load (std::memory_order_relaxed), samples),

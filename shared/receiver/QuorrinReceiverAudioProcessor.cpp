@@ -2,7 +2,7 @@
 
 #include "HostParameterEcho.h"
 #include "LookaheadSyncVerdict.h"
-#include "MillisecondCounter.h"
+#include "EffectChannels.h"
 #include "ReceiverParameterIDs.h"
 #include "ReceiverStateBlob.h"
 #include "UsagePing.h"
@@ -72,7 +72,7 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor (const ReceiverEdit
     sync.setEnabled (isOn (syncParam));
 
     const int ms = currentLookaheadMs();
-    reportLatency ((int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
+    delayLine.requestAsLatency (*this, (int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
     presence.setup (bus.getPresenceTable(), LookaheadPresence::kReceiver, ms);
 
     startTimer (kTimerIntervalMs);
@@ -101,10 +101,7 @@ int QuorrinReceiverAudioProcessor::currentLookaheadMs() const noexcept
 
 bool QuorrinReceiverAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.getMainOutputChannelSet();
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
-        return false;
-    return layouts.getMainInputChannelSet() == output;
+    return EffectChannels::isSupported (layouts);
 }
 
 //==============================================================================
@@ -139,7 +136,7 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     // Room for every lookahead, so a later announcement changes the delay without allocating.
     delayLine.prepare (longest, length, LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
     presence.setLookaheadMs (ms);
-    reportLatency (length);
+    delayLine.requestAsLatency (*this, length);
     transport.reset();
     sync.setNonRealtime (isNonRealtime());
 
@@ -153,15 +150,8 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
 
 void QuorrinReceiverAudioProcessor::stampBlock() noexcept
 {
-    lastBlockMsCounter.store (MillisecondCounter::nowNonZero(), std::memory_order_relaxed);
+    transport.stampBlock ();
     presence.noteBlock();
-}
-
-void QuorrinReceiverAudioProcessor::clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const int inputs = getTotalNumInputChannels();
-    for (int ch = inputs; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
 void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSamples) noexcept
@@ -187,12 +177,12 @@ void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSample
 
 void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;
     stampBlock();
     noteHostSwitch (false);
     sync.noteBlock();
-    juce::ScopedNoDenormals noDenormals;
 
-    clearExtraOutputs (buffer);
+    EffectChannels::clearOutputsWithoutInput (*this, buffer);
     const std::int64_t position = transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
 
@@ -229,7 +219,7 @@ void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<floa
 {
     stampBlock();
     noteHostSwitch (true);
-    clearExtraOutputs (buffer);
+    EffectChannels::clearOutputsWithoutInput (*this, buffer);
     transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
     ducking.reset();
@@ -297,16 +287,9 @@ void QuorrinReceiverAudioProcessor::switchSyncToParameter()
         sync.setEnabled (on);
 }
 
-void QuorrinReceiverAudioProcessor::reportLatency (int samples)
-{
-    // The delay line first: a block that sees the new figure must also apply it.
-    delayLine.requestDelaySamples (samples);
-    setLatencySamples (samples);
-}
-
 bool QuorrinReceiverAudioProcessor::isHostPlaying() const noexcept
 {
-    return transport.isPlaying (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
+    return transport.isHostPlaying ();
 }
 
 void QuorrinReceiverAudioProcessor::announceLookaheadLatency()
@@ -323,7 +306,7 @@ void QuorrinReceiverAudioProcessor::announceLookahead (bool hostPlays)
     if (hostPlays)
         return;
 
-    reportLatency (LookaheadChoices::announcedLatencyFor (ms, getSampleRate()));
+    delayLine.requestAsLatency (*this, LookaheadChoices::announcedLatencyFor (ms, getSampleRate()));
 }
 
 bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync() const
@@ -353,7 +336,7 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
     // A restored session's lookahead holds unless the host says it is rolling: hosts that
     // keep calling blocks while stopped would otherwise load it without its latency.
     announceLookahead (
-        transport.isPlayingWhenRestoring (MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))));
+        transport.isPlayingWhenRestoring ());
     HostParameterEcho::settleRestoredValues (*this);
 }
 

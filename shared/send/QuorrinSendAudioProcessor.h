@@ -8,7 +8,7 @@
 #include "HostParameterEcho.h"
 #include "LookaheadDelayLine.h"
 #include "LookaheadPresence.h"
-#include "PlayHeadFollower.h"
+#include "HostTransport.h"
 #include "SharedAudioBusManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,8 +56,6 @@ public:
     static constexpr int kMaxLookaheadMs = 1000;
     static constexpr double kFallbackSampleRate = 48000.0;
 
-    /** [message thread] Send II (defined with its edition, in the Send II engine). */
-    QuorrinSendAudioProcessor ();
     /** [message thread] The edition must outlive the processor. */
     explicit QuorrinSendAudioProcessor (const SendEdition& edition);
     /** [message thread] */
@@ -120,6 +118,7 @@ public:
     /** [any thread] Whether the host plays: its play head's word, or a block in the last
         250 ms where it gives none. */
     bool isHostPlaying () const noexcept;
+    const HostTransport& getTransport () const noexcept { return transport; }
     float getCompressorGainReductionDb () const noexcept { return channelStrip.getGainReductionDb (); }
     const SendEdition& getEdition () const noexcept { return edition; }
 
@@ -128,15 +127,12 @@ public:
     std::atomic<float> inputLevel{0.0f};              // held input peak, linear
     std::atomic<float> gainReductionDb{0.0f};         // compressor reduction for the meter, dB
     std::atomic<std::int32_t> lookaheadMs{0};         // the lookahead in use, 0..1000 ms
-    std::atomic<std::uint32_t> lastBlockMsCounter{0}; // millisecond counter of the last block, 0 = none
 
 private:
     /** Runs on any thread; only "bus" is registered. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     void stampBlock () noexcept;
-    void reportLatency (int samples);
-    void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     SendChannelStrip::Settings readStripSettings () const noexcept;
 
     const SendEdition& edition;
@@ -147,7 +143,7 @@ private:
     HeldPeakMeter inputMeter;
     GainReductionHistory grHistory;
     LookaheadPresence presence;
-    PlayHeadFollower transport;
+    HostTransport transport;
 
     bool stripEnabled = false;
     juce::AudioParameterChoice* busParam = nullptr;

@@ -19,9 +19,4 @@ struct ReceiverEdition
     const UsagePing::Edition& ping;
     const DuckingProcessor::Law& law;
     juce::AudioProcessorEditor* (*createEditor) (QuorrinReceiverAudioProcessor&);
-
-    /** "RECEIVE+QuorrinPLUS" (defined with Receiver II's engine). */
-    static const ReceiverEdition& receiverII ();
-    /** "RECEIVE-Quorrin" (defined with the first edition's engine). */
-    static const ReceiverEdition& receiverI ();
 };

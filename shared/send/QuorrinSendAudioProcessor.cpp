@@ -8,7 +8,7 @@
 #include "SavedStateGuard.h"
 #include "SendStateBlob.h"
 
-#include "MillisecondCounter.h"
+#include "EffectChannels.h"
 
 #include <cmath>
 
@@ -69,7 +69,7 @@ QuorrinSendAudioProcessor::QuorrinSendAudioProcessor (const SendEdition& e)
     apvts.addParameterListener (SendParameters::bus, this);
 
     lookaheadMs.store (0);
-    reportLatency (0);
+    delayLine.requestAsLatency (*this, 0);
 
     presence.setup (bus.getPresenceTable (), LookaheadPresence::kSend, 0);
     startTimer (kTimerPeriodMs);
@@ -90,10 +90,7 @@ const juce::String QuorrinSendAudioProcessor::getName () const
 
 bool QuorrinSendAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto out = layouts.getMainOutputChannelSet ();
-    if (out != juce::AudioChannelSet::mono () && out != juce::AudioChannelSet::stereo ())
-        return false;
-    return layouts.getMainInputChannelSet () == out;
+    return EffectChannels::isSupported (layouts);
 }
 
 juce::AudioProcessorEditor* QuorrinSendAudioProcessor::createEditor ()
@@ -115,7 +112,7 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
     const int L = delaySamplesFor (lookaheadMs.load (), sampleRate);
     delayLine.prepare (delaySamplesFor (kMaxLookaheadMs, sampleRate), L,
                        LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
-    reportLatency (L);
+    delayLine.requestAsLatency (*this, L);
     transport.reset ();
 
     inputMeter.prepare (sampleRate);
@@ -129,15 +126,8 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void QuorrinSendAudioProcessor::stampBlock () noexcept
 {
-    lastBlockMsCounter.store (MillisecondCounter::nowNonZero (), std::memory_order_relaxed);
+    transport.stampBlock ();
     presence.noteBlock ();
-}
-
-void QuorrinSendAudioProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const int numOutputs = std::min (getTotalNumOutputChannels (), buffer.getNumChannels ());
-    for (int ch = getTotalNumInputChannels (); ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples ());
 }
 
 SendChannelStrip::Settings QuorrinSendAudioProcessor::readStripSettings () const noexcept
@@ -161,9 +151,9 @@ SendChannelStrip::Settings QuorrinSendAudioProcessor::readStripSettings () const
 
 void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock ();
     juce::ScopedNoDenormals noDenormals;
-    clearUnusedOutputs (buffer);
+    stampBlock ();
+    EffectChannels::clearOutputsWithoutInput (*this, buffer);
 
     const int n = buffer.getNumSamples ();
     const bool preProcess = stripEnabled && preProcessParam->get ();
@@ -205,7 +195,7 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 void QuorrinSendAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     stampBlock ();
-    clearUnusedOutputs (buffer);
+    EffectChannels::clearOutputsWithoutInput (*this, buffer);
     transport.nextBlock (getPlayHead (), getSampleRate (), buffer.getNumSamples ());
     // Keeps the latency the host compensates true while bypassed.
     delayLine.process (buffer, getTotalNumInputChannels ());
@@ -249,20 +239,12 @@ void QuorrinSendAudioProcessor::adoptLookaheadMs (int ms, const juce::String&)
     apvts.state.setProperty (kLookaheadProperty, ms, nullptr);
 
     const double rate = getSampleRate () > 0.0 ? getSampleRate () : kFallbackSampleRate;
-    reportLatency (delaySamplesFor (ms, rate));
-}
-
-void QuorrinSendAudioProcessor::reportLatency (int samples)
-{
-    // The delay line first: a block that sees the new figure must also apply it.
-    delayLine.requestDelaySamples (samples);
-    setLatencySamples (samples);
+    delayLine.requestAsLatency (*this, delaySamplesFor (ms, rate));
 }
 
 bool QuorrinSendAudioProcessor::isHostPlaying () const noexcept
 {
-    return transport.isPlaying (
-        MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed)));
+    return transport.isHostPlaying ();
 }
 
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -290,8 +272,7 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
 
     // Hosts that keep calling blocks while stopped would otherwise load a session's
     // lookahead without its latency.
-    if (transport.isPlayingWhenRestoring (
-            MillisecondCounter::isRecent (lastBlockMsCounter.load (std::memory_order_relaxed))))
+    if (transport.isPlayingWhenRestoring ())
     {
         // Playing: the latency must not jump under the host; it follows at the next
         // adoption or preparation.

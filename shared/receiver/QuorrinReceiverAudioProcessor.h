@@ -9,7 +9,7 @@
 #include "LookaheadPresence.h"
 #include "MessageThreadHandover.h"
 #include "ParametersSyncManager.h"
-#include "PlayHeadFollower.h"
+#include "HostTransport.h"
 #include "ReceiverEdition.h"
 #include "SharedAudioBusManager.h"
 
@@ -42,7 +42,8 @@ public:
     static constexpr int kTimerIntervalMs = 1000;
     static constexpr auto& kLookaheadChoicesMs = LookaheadChoices::kLookaheadChoicesMs;
 
-    explicit QuorrinReceiverAudioProcessor (const ReceiverEdition& edition = ReceiverEdition::receiverII());
+    /** [message thread] The edition must outlive the processor. */
+    explicit QuorrinReceiverAudioProcessor (const ReceiverEdition& edition);
     ~QuorrinReceiverAudioProcessor() override;
 
     //==============================================================================
@@ -89,6 +90,7 @@ public:
     /** [any thread] Whether the host plays: its play head's word, or a block in the last
         250 ms where it gives none. */
     bool isHostPlaying() const noexcept;
+    const HostTransport& getTransport () const noexcept { return transport; }
 
     /** [message thread] False when a Send that ran with this Receiver has a smaller lookahead. */
     bool areLookaheadSendsInSync() const;
@@ -100,7 +102,6 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
     /** Millisecond counter at the last audio block (1 if it read 0); 0 before the first. */
-    std::atomic<std::uint32_t> lastBlockMsCounter {0};
     /** Held voice level for the sidechain meter. */
     std::atomic<float> sidechainLevel {0.0f};
     std::atomic<bool> coefficientsDirty {false};
@@ -149,10 +150,8 @@ private:
     /** [message thread] Sets "bypass" to the host's switch, if it differs. */
     void mirrorHostSwitch();
     void switchSyncToParameter();
-    void reportLatency (int samples);
 
     DuckingProcessor::Settings readSoundSettings() const noexcept;
-    void clearExtraOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     void stampBlock() noexcept;
     void updateVoiceMeter (float level, int numSamples) noexcept;
     int currentLookaheadMs() const noexcept;
@@ -168,7 +167,7 @@ private:
     BusAssignmentManager numbering {kAssignmentObjectName};
     ParametersSyncManager sync {apvts, edition.sync};
     BusColumnReader columnReader;
-    PlayHeadFollower transport;
+    HostTransport transport;
     // Last: it goes first, so no handed-over work runs while the rest is torn down.
     MessageThreadHandover handover {[this] (std::uint32_t bits) { runHandedOver (bits); }};
 

@@ -51,7 +51,7 @@ float getReal (const QuorrinReceiverAudioProcessor& p, const char* id);
 /** A Receiver with a play head, driven block by block. */
 struct Receiver
 {
-    explicit Receiver (const ReceiverEdition& edition = ReceiverEdition::receiverII());
+    explicit Receiver (const ReceiverEdition& edition);
 
     /** Processes one block of numSamples at the play head's position, then moves the
         position and both clocks on by the block's length. Fills the block with `value`. */

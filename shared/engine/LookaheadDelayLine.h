@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
@@ -14,7 +14,7 @@
     block after prepare it switches at once); while a crossfade runs, a newer request waits
     for the next block boundary after it.
 
-    prepare, release [prepare thread, allocate]; requestDelaySamples [any thread];
+    prepare, release [prepare thread, allocate]; requestDelaySamples [any thread]; requestAsLatency [prepare or message thread];
     process [audio thread]; getters [any thread].
 */
 class LookaheadDelayLine
@@ -33,6 +33,10 @@ public:
 
     /** The delay to switch to at the start of the next block, limited to 0..max. */
     void requestDelaySamples (int samples) noexcept;
+
+    /** Requests the delay and tells the host it is the processor's latency, the delay first:
+        a block that sees the new figure must also apply it. [prepare or message thread] */
+    void requestAsLatency (juce::AudioProcessor& processor, int samples);
 
     /** Delays channels below min (numChannels, 2) of the buffer in place. */
     void process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;

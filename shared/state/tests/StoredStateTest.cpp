@@ -12,6 +12,8 @@
 #include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "Receiver1Edition.h"
+#include "Receiver2Edition.h"
 #include "SendFirstEdition.h"
 #include "SendIIEdition.h"
 #include "SharedAudioBusManager.h"
@@ -243,11 +245,11 @@ struct Instance
         switch (plugin)
         {
             case Plugin::receiverII:
-                receiver = std::make_unique<QuorrinReceiverAudioProcessor> (ReceiverEdition::receiverII ());
+                receiver = std::make_unique<QuorrinReceiverAudioProcessor> (receiver2::edition ());
                 presetLayout = QuorrinReceiverProcessorEditor::presetLayout ();
                 break;
             case Plugin::receiverI:
-                receiver = std::make_unique<QuorrinReceiverAudioProcessor> (ReceiverEdition::receiverI ());
+                receiver = std::make_unique<QuorrinReceiverAudioProcessor> (receiver1::edition ());
                 presetLayout = receiver1::QuorrinReceiverProcessorEditor::presetLayout ();
                 break;
             case Plugin::sendII:

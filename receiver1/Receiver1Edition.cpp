@@ -3,6 +3,7 @@
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
+#include "Receiver1SyncEdition.h"
 #include "ReceiverParameterLayout.h"
 
 namespace
@@ -20,7 +21,7 @@ const ReceiverEdition& receiver1::edition ()
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",
         &firstEditionLayout,
-        ParametersSyncManager::receiverI (),
+        receiver1::syncEdition (),
         UsagePing::Edition::receiverI (),
         DuckingProcessor::fixedAttackLaw (),
         [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*

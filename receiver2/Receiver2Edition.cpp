@@ -3,6 +3,7 @@
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
+#include "Receiver2SyncEdition.h"
 #include "ReceiverParameterLayout.h"
 
 const ReceiverEdition& receiver2::edition ()
@@ -10,7 +11,7 @@ const ReceiverEdition& receiver2::edition ()
     static const ReceiverEdition edition{
         "RECEIVE+QuorrinPLUS",
         &ReceiverParameterLayout::create,
-        ParametersSyncManager::receiverII (),
+        receiver2::syncEdition (),
         UsagePing::Edition::receiverII (),
         DuckingProcessor::bentAttackLaw (),
         [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*

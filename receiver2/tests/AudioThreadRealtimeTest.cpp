@@ -91,7 +91,7 @@ TEST (AudioThreadRealtime, TakingOverAnAbandonedSyncRecordLocksAllocatesAndCalls
     {
         r.block (512);
         sync.applyTick ();
-        TestClocks::advance (ParametersSyncManager::kAbandonedWriteMs);
+        TestClocks::advance (ParamSyncAbandonedWrite::kAbandonedWriteMs);
     }
     ASSERT_EQ (seq.load (), dead) << "nothing to publish yet";
 

@@ -11,7 +11,7 @@
     differs.
 
     The last word, which older builds leave alone, is the beacon: the latest activity stamp
-    of one of the Receivers with sync on (see ParametersSyncManager). It lies outside the
+    of one of the Receivers with sync on (see ParamSyncBeacon). It lies outside the
     sequence lock: it is only ever loaded and stored whole, relaxed, and readers of the
     record never copy it.
 */

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DuckingProcessor.h"
-#include "ParametersSyncManager.h"
+#include "ParamSyncEdition.h"
 #include "UsagePing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +15,7 @@ struct ReceiverEdition
 {
     const char* pluginName;
     juce::AudioProcessorValueTreeState::ParameterLayout (*createParameterLayout) ();
-    const ParametersSyncManager::Edition& sync;
+    const ParamSyncEdition& sync;
     const UsagePing::Edition& ping;
     const DuckingProcessor::Law& law;
     juce::AudioProcessorEditor* (*createEditor) (QuorrinReceiverAudioProcessor&);

@@ -6,6 +6,7 @@
 #include "CoordinationTestProcessor.h"
 #include "CoordinationTestSupport.h"
 #include "LookaheadPresence.h"
+#include "ParamSyncTestEditions.h"
 #include "ParametersSyncManager.h"
 
 #include <iostream>
@@ -32,7 +33,7 @@ struct NumberedInstance
 
 struct SyncInstance
 {
-    explicit SyncInstance (const ParametersSyncManager::Edition& edition)
+    explicit SyncInstance (const ParamSyncEdition& edition)
         : sync (processor.apvts, edition)
     {
     }
@@ -70,8 +71,8 @@ public:
         {
             std::string edition;
             in >> edition;
-            return enterAndStall (edition == "I" ? ParametersSyncManager::receiverI ()
-                                                 : ParametersSyncManager::receiverII ());
+            return enterAndStall (edition == "I" ? coordination_test::receiverISync ()
+                                                 : coordination_test::receiverIISync ());
         }
 
         if (command == "assign")
@@ -135,8 +136,8 @@ public:
         {
             std::string edition;
             in >> edition;
-            synced = std::make_unique<SyncInstance> (edition == "I" ? ParametersSyncManager::receiverI ()
-                                                                    : ParametersSyncManager::receiverII ());
+            synced = std::make_unique<SyncInstance> (edition == "I" ? coordination_test::receiverISync ()
+                                                                    : coordination_test::receiverIISync ());
             synced->sync.setEnabled (true);
             return std::to_string (synced->sync.getInstanceId ());
         }
@@ -180,7 +181,7 @@ public:
 private:
     // What a publisher does up to the middle of its record: the entry by compare-and-swap and
     // some of its stores. The test then kills this process, which never gets further.
-    std::string enterAndStall (const ParametersSyncManager::Edition& edition)
+    std::string enterAndStall (const ParamSyncEdition& edition)
     {
         stalled = std::make_unique<QWSharedMemory> (edition.objectName, edition.recordSize);
         if (stalled->base == nullptr || stalled->size < edition.recordSize)

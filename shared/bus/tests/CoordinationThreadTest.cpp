@@ -108,19 +108,19 @@ protected:
     std::vector<std::unique_ptr<ParamSyncReceiver>> publishers;
     ParamSyncReceiver reader;
     QWSharedMemory recordObject{"tvelmar3_ParamSyncII_v2", (int) sizeof (ParamSyncRecordII)};
-    ParametersSyncManager::RecordFields record;
+    ParamSyncRecordFields record;
     std::atomic<int> running{kPublishers};
 
     void SetUp () override
     {
         ASSERT_NE (recordObject.base, nullptr);
-        record = ParametersSyncManager::receiverII ().fieldsOf (recordObject.base);
+        record = coordination_test::receiverIISync ().fieldsOf (recordObject.base);
         const float positions[] = {0.2f, 0.5f, 0.8f};
 
         for (int i = 0; i < kPublishers; ++i)
         {
             publishers.push_back (
-                std::make_unique<ParamSyncReceiver> (ParametersSyncManager::receiverII (), false));
+                std::make_unique<ParamSyncReceiver> (coordination_test::receiverIISync (), false));
 
             for (const auto* id : floats)
                 publishers.back ()->processor.parameter (id).setValueNotifyingHost (positions[i]);

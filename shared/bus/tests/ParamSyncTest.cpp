@@ -185,7 +185,7 @@ TEST_F (ParamSync, EnablingMarksTheCurrentRecordAsSeen)
 {
     a.set ("attack", 55.0f);
 
-    ParamSyncReceiver late (ParametersSyncManager::receiverII (), false);
+    ParamSyncReceiver late (coordination_test::receiverIISync (), false);
     late.play ();
     late.sync.setEnabled (true);
     EXPECT_EQ (late.sync.getLastSeq (), record->seq.load ());
@@ -323,7 +323,7 @@ TEST_F (ParamSync, PublisherGivesUpOnASequenceThatStaysOddAndWrapsAtTheTop)
 
 namespace
 {
-using Edition = ParametersSyncManager::Edition;
+using Edition = ParamSyncEdition;
 
 // A beacon stamp as the record's last word holds it: the tag above the activity time in
 // 100 ms units of the wall clock, modulo 2^16.
@@ -381,12 +381,12 @@ MakeOther stampByHand (std::int64_t behindMs, bool ownTag = false, bool noTag = 
     return [=] (ParamSyncReceiver& own, const juce::String&)
     {
         auto record = std::make_shared<QWSharedMemory> ("tvelmar3_ParamSyncII_v2", 64);
-        const auto mine = ParametersSyncManager::beaconTagOf (own.sync.getInstanceId ());
+        const auto mine = ParamSyncBeacon::tagOf (own.sync.getInstanceId ());
         const std::uint16_t tag = ownTag ? mine : noTag ? 0 : (mine == 0x5a5a ? 0x1234 : 0x5a5a);
 
         return Other{[record, tag, behindMs] (std::int64_t nowMs)
                      {
-                         beaconOf (*record, ParametersSyncManager::receiverII ())
+                         beaconOf (*record, coordination_test::receiverIISync ())
                              .store (stampOf (tag, nowMs - behindMs), std::memory_order_relaxed);
                      },
                      nullptr};
@@ -415,8 +415,8 @@ Other peerProcess (ParamSyncReceiver&, const juce::String& objectPrefix)
 // its changes.
 TEST (ParamSyncJoined, OnlyWhileTheBeaconShowsAnotherReceiverOfTheEditionInStep)
 {
-    const auto& II = ParametersSyncManager::receiverII ();
-    const auto& I = ParametersSyncManager::receiverI ();
+    const auto& II = coordination_test::receiverIISync ();
+    const auto& I = coordination_test::receiverISync ();
 
     struct Row
     {
@@ -475,7 +475,7 @@ TEST (ParamSyncJoined, StampIsTheTagAboveTheActivityTimeInTheRecordsLastWord)
     FakeWallClock clock (kStart + 1234);
     RecordII recordII ("tvelmar3_ParamSyncII_v2");
     RecordI recordI ("tvelmar3_ParamSync_v4");
-    ParamSyncReceiver second, first (ParametersSyncManager::receiverI ());
+    ParamSyncReceiver second, first (coordination_test::receiverISync ());
 
     for (auto* r : {&second, &first})
     {
@@ -483,8 +483,7 @@ TEST (ParamSyncJoined, StampIsTheTagAboveTheActivityTimeInTheRecordsLastWord)
         r->sync.applyTick ();
     }
 
-    const auto tagOf = [] (ParamSyncReceiver& r)
-    { return ParametersSyncManager::beaconTagOf (r.sync.getInstanceId ()); };
+    const auto tagOf = [] (ParamSyncReceiver& r) { return ParamSyncBeacon::tagOf (r.sync.getInstanceId ()); };
     const auto word = [] (QWSharedMemory& shm, std::size_t offset) {
         return reinterpret_cast<std::atomic<std::uint32_t>*> (static_cast<char*> (shm.base) + offset)
             ->load ();
@@ -496,7 +495,7 @@ TEST (ParamSyncJoined, StampIsTheTagAboveTheActivityTimeInTheRecordsLastWord)
     EXPECT_EQ (recordI->seq.load (), 0);
 
     for (const std::uint32_t id : {0u, 0x10001u, 0xffffffffu, 0x12345678u})
-        EXPECT_NE (ParametersSyncManager::beaconTagOf (id), 0) << id;
+        EXPECT_NE (ParamSyncBeacon::tagOf (id), 0) << id;
 }
 
 // Another Receiver counts until its last stamp is out of step with this one's activity: it
@@ -563,7 +562,7 @@ TEST (ParamSyncLifecycle, DestroyedManagerStopsListening)
     RecordII record ("tvelmar3_ParamSyncII_v2");
 
     auto sync =
-        std::make_unique<ParametersSyncManager> (processor.apvts, ParametersSyncManager::receiverII ());
+        std::make_unique<ParametersSyncManager> (processor.apvts, coordination_test::receiverIISync ());
     sync->setEnabled (true);
     sync->noteBlock ();
     processor.setRealValue ("attack", 20.0f);
@@ -578,8 +577,8 @@ TEST (ParamSyncEditions, FirstAndSecondEditionsNeverExchangeValues)
 {
     coordination_test::ScopedTestObjects objects;
     FakeWallClock clock (kStart);
-    ParamSyncReceiver a2, b2, a1 (ParametersSyncManager::receiverI ()),
-        b1 (ParametersSyncManager::receiverI ());
+    ParamSyncReceiver a2, b2, a1 (coordination_test::receiverISync ()),
+        b1 (coordination_test::receiverISync ());
 
     for (auto* r : {&a2, &b2, &a1, &b1})
     {
@@ -669,7 +668,7 @@ namespace
 // The record of one edition, seen through the manager's own field map.
 struct EditionRecord
 {
-    explicit EditionRecord (const ParametersSyncManager::Edition& e)
+    explicit EditionRecord (const ParamSyncEdition& e)
         : shm (e.objectName, e.recordSize)
         , fields (e.fieldsOf (shm.base))
     {
@@ -677,7 +676,7 @@ struct EditionRecord
     std::int32_t seq () const { return fields.seq->load (); }
 
     QWSharedMemory shm;
-    ParametersSyncManager::RecordFields fields;
+    ParamSyncRecordFields fields;
 };
 
 // What a publisher leaves when it dies after its entry and some of its stores.
@@ -689,8 +688,8 @@ void dieMidRecord (EditionRecord& record, std::int32_t oddSeq)
     record.fields.values[1].store (777.0f);
 }
 
-const ParametersSyncManager::Edition* const bothEditions[] = {&ParametersSyncManager::receiverII (),
-                                                              &ParametersSyncManager::receiverI ()};
+const ParamSyncEdition* const bothEditions[] = {&coordination_test::receiverIISync (),
+                                                &coordination_test::receiverISync ()};
 } // namespace
 
 // A writer that died between its entry and its last store leaves seq odd. Once one odd value
@@ -793,7 +792,7 @@ TEST_P (ParamSyncAfterAKilledWriter, AChangeOnOneReceiverReachesTheOther)
 {
     const std::string edition = GetParam ();
     const auto& syncEdition =
-        edition == "I" ? ParametersSyncManager::receiverI () : ParametersSyncManager::receiverII ();
+        edition == "I" ? coordination_test::receiverISync () : coordination_test::receiverIISync ();
     coordination_test::ScopedTestObjects objects;
     FakeWallClock clock (kStart);
     ParamSyncReceiver local (syncEdition);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "CoordinationTestProcessor.h"
+#include "ParamSyncTestEditions.h"
 #include "ParametersSyncManager.h"
 
 /** A Receiver as far as settings sync goes: a parameter tree and its sync manager. */
 struct ParamSyncReceiver
 {
-    explicit ParamSyncReceiver (
-        const ParametersSyncManager::Edition& edition = ParametersSyncManager::receiverII (),
-        bool enabled = true)
+    explicit ParamSyncReceiver (const ParamSyncEdition& edition = coordination_test::receiverIISync (),
+                                bool enabled = true)
         : sync (processor.apvts, edition)
     {
         sync.setEnabled (enabled);

@@ -7,7 +7,6 @@
 // (preset file) would, and compares every parameter with the table bit for bit: the
 // normalised value the host sees and the real value the processor works with.
 
-#include "ParametersSyncManager.h"
 #include "PresetFileStore.h"
 #include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
@@ -229,9 +228,8 @@ public:
     {
         for (const char* name :
              {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-              QuorrinSendAudioProcessor::kBusCounterObjectName,
-              ParametersSyncManager::receiverII ().objectName,
-              ParametersSyncManager::receiverI ().objectName})
+              QuorrinSendAudioProcessor::kBusCounterObjectName, receiver2::edition ().sync.objectName,
+              receiver1::edition ().sync.objectName})
             ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
         QWSharedMemory::setNamePrefixForTesting ({});
     }

@@ -1,7 +1,7 @@
 #include "ProcessorTestSupport.h"
 #include "Receiver1Edition.h"
-#include "ReceiverStateBlob.h"
 #include "SharedAudioBusManager.h"
+#include "StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +245,7 @@ TEST (FirstEditionState, NonFiniteOrOutOfRangeValuesNeverReachAParameter)
         param->setAttribute ("value", value);
     }
     juce::MemoryBlock blob;
-    ReceiverStateBlob::write (state, blob);
+    StateBlob::write (state, blob);
     p.setStateInformation (blob.getData(), (int) blob.getSize());
 
     for (auto* param : p.getParameters())

@@ -1,6 +1,6 @@
-#include "Receiver2Edition.h"
 #include "ProcessorTestSupport.h"
-#include "ReceiverStateBlob.h"
+#include "Receiver2Edition.h"
+#include "StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ juce::MemoryBlock blobOfText (const juce::String& xmlText)
 {
     juce::MemoryBlock block;
     auto xml = juce::parseXML (xmlText);
-    ReceiverStateBlob::write (*xml, block);
+    StateBlob::write (*xml, block);
     return block;
 }
 
@@ -69,7 +69,7 @@ TEST (ReceiverState, RoundTripIntoAFreshInstance)
     setNonDefaults (*source.processor);
     const auto block = stateOf (*source.processor);
 
-    auto xml = ReceiverStateBlob::read (block.getData(), (int) block.getSize());
+    auto xml = StateBlob::read (block.getData (), (int) block.getSize ());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
     EXPECT_EQ (xml->getNumChildElements(), 13);
@@ -110,7 +110,7 @@ TEST (ReceiverState, LowerCaseRootIsAcceptedAndAMissingParamKeepsItsValue)
     EXPECT_FLOAT_EQ (getReal (p, "carve_width"), 3.0f) << "absent from the state: kept";
     EXPECT_FLOAT_EQ (getReal (p, "amount"), 15.0f) << "no value: the default";
 
-    auto xml = ReceiverStateBlob::read (stateOf (p).getData(), (int) stateOf (p).getSize());
+    auto xml = StateBlob::read (stateOf (p).getData (), (int) stateOf (p).getSize ());
     ASSERT_NE (xml, nullptr);
     auto* width = xml->getChildByAttribute ("id", "carve_width");
     ASSERT_NE (width, nullptr) << "the next save has the missing PARAM again";
@@ -323,7 +323,7 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
                                          "value=\"" + juce::String (fragment));
             }
             juce::MemoryOutputStream out (block, false);
-            out.writeInt ((int) ReceiverStateBlob::kMagic);
+            out.writeInt ((int) StateBlob::kMagic);
             out.writeInt ((int) text.getNumBytesAsUTF8());
             out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
             out.writeByte (0);
@@ -332,7 +332,7 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
         const auto before = valuesOf (p);
         p.setStateInformation (block.getData(), (int) block.getSize());
 
-        auto xml = ReceiverStateBlob::read (block.getData(), (int) block.getSize());
+        auto xml = StateBlob::read (block.getData (), (int) block.getSize ());
         const bool accepted = xml != nullptr && xml->getTagName().equalsIgnoreCase ("Parameters");
         readable += accepted ? 1 : 0;
         if (! accepted)

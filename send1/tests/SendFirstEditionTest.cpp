@@ -1,8 +1,8 @@
 // The first-edition Send: the Sends' processor with two parameters and no channel strip.
 #include "SendFirstEdition.h"
 #include "AllocationCounter.h"
-#include "SendStateBlob.h"
 #include "SendTestSupport.h"
+#include "StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST_F (SendFirstEditionTest, StateHoldsBothParametersAndTheLookaheadWhichSetsLa
 
     juce::MemoryBlock state;
     p.getStateInformation (state);
-    auto xml = SendStateBlob::read (state.getData (), (int) state.getSize ());
+    auto xml = StateBlob::read (state.getData (), (int) state.getSize ());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("lookaheadMs"), 200);
     EXPECT_EQ (xml->getNumChildElements (), 2);

@@ -2,7 +2,7 @@
 #include "SendTestSupport.h"
 
 #include "SendParameters.h"
-#include "SendStateBlob.h"
+#include "StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +71,12 @@ protected:
     {
         juce::MemoryBlock block;
         p.getStateInformation (block);
-        auto xml = SendStateBlob::read (block.getData (), (int) block.getSize ());
+        auto xml = StateBlob::read (block.getData (), (int) block.getSize ());
         if (ms.isVoid ())
             xml->removeAttribute ("lookaheadMs");
         else
             xml->setAttribute ("lookaheadMs", ms.toString ());
-        SendStateBlob::write (*xml, block);
+        StateBlob::write (*xml, block);
         return block;
     }
 
@@ -244,7 +244,7 @@ TEST_F (SendLookaheadStateTest, SavedStateRoundTripsEveryParameterAndTheLookahea
 
     juce::MemoryBlock block;
     a.getStateInformation (block);
-    auto xml = SendStateBlob::read (block.getData (), (int) block.getSize ());
+    auto xml = StateBlob::read (block.getData (), (int) block.getSize ());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName (), "Parameters");
     EXPECT_EQ (xml->getIntAttribute ("lookaheadMs"), 300);
@@ -405,7 +405,7 @@ TEST_F (SendLookaheadStateTest, FuzzedStatesNeverCrashAndRejectedOnesChangeNothi
         const auto before = values (p);
         p.setStateInformation (data.data (), (int) data.size ());
 
-        auto xml = SendStateBlob::read (data.data (), (int) data.size ());
+        auto xml = StateBlob::read (data.data (), (int) data.size ());
         if (xml == nullptr || !xml->getTagName ().equalsIgnoreCase ("Parameters"))
         {
             ASSERT_EQ (values (p), before) << "iteration " << iteration;

@@ -1,10 +1,10 @@
 #include "QuorrinReceiverAudioProcessor.h"
 
+#include "EffectChannels.h"
 #include "HostParameterEcho.h"
 #include "LookaheadSyncVerdict.h"
-#include "EffectChannels.h"
 #include "ReceiverParameterIDs.h"
-#include "ReceiverStateBlob.h"
+#include "StateBlob.h"
 #include "UsagePing.h"
 
 #include <cmath>
@@ -325,12 +325,12 @@ void QuorrinReceiverAudioProcessor::timerCallback()
 //==============================================================================
 void QuorrinReceiverAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    ReceiverStateBlob::save (apvts, destData);
+    StateBlob::save (apvts, destData);
 }
 
 void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    ReceiverStateBlob::restore (apvts, data, sizeInBytes);
+    StateBlob::restore (apvts, data, sizeInBytes);
 
     switchSyncToParameter();
     // A restored session's lookahead holds unless the host says it is rolling: hosts that

@@ -5,8 +5,7 @@
 #include "LookaheadChoices.h"
 #include "SendGate.h"
 #include "SendParameters.h"
-#include "SavedStateGuard.h"
-#include "SendStateBlob.h"
+#include "StateBlob.h"
 
 #include "EffectChannels.h"
 
@@ -250,20 +249,12 @@ bool QuorrinSendAudioProcessor::isHostPlaying () const noexcept
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     apvts.state.setProperty (kLookaheadProperty, (int) lookaheadMs.load (), nullptr);
-    const auto state = apvts.copyState ();
-    if (auto xml = state.createXml ())
-        SendStateBlob::write (*xml, destData);
+    StateBlob::save (apvts, destData);
 }
 
 void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = SendStateBlob::read (data, sizeInBytes))
-        if (xml->getTagName ().equalsIgnoreCase (apvts.state.getType ().toString ()))
-        {
-            // A value that is no finite number keeps its parameter as it is.
-            SavedStateGuard::removeNonFiniteValues (*xml);
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-        }
+    StateBlob::restore (apvts, data, sizeInBytes);
     HostParameterEcho::settleRestoredValues (*this);
 
     const int ms = apvts.state.hasProperty (kLookaheadProperty)

@@ -6,7 +6,7 @@
 //   value text: every parameter's value is this text ("NaN", "inf", ...)
 //   deep:       the state's text is 300 000 elements nested in each other
 //   count=N:    a good state whose base64 text claims N bytes ("-1", "3000000000", ...)
-#include "SendStateBlob.h"
+#include "StateBlob.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,7 +35,7 @@ juce::MemoryBlock damagedBlob (bool send, const juce::String& damage)
         const auto text =
             juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000);
         const auto length = (juce::uint32) text.getNumBytesAsUTF8 ();
-        const juce::uint32 header[] = {juce::ByteOrder::swapIfBigEndian (SendStateBlob::kMagic),
+        const juce::uint32 header[] = {juce::ByteOrder::swapIfBigEndian (StateBlob::kMagic),
                                        juce::ByteOrder::swapIfBigEndian (length)};
         blob.append (header, sizeof (header));
         blob.append (text.toRawUTF8 (), length + 1);
@@ -56,7 +56,7 @@ juce::MemoryBlock damagedBlob (bool send, const juce::String& damage)
         for (const char* id : kReceiverIds)
             add (id);
 
-    SendStateBlob::write (state, blob); // both plug-ins store this same blob form
+    StateBlob::write (state, blob); // both plug-ins store this same blob form
     return blob;
 }
 } // namespace

@@ -346,3 +346,26 @@ TEST (StoredState, EveryFileWrittenBeforeLoadsToTheSameParametersBitForBit)
         EXPECT_EQ (instance.lookaheadMs (), c.lookaheadMs) << "the saved lookahead";
     }
 }
+
+TEST (StoredState, EverySavedStateSavesBackToTheSameBytes)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    UsagePing::pingSent.store (true); // no usage ping from a test
+
+    for (const auto& c : kCases)
+    {
+        const auto file = storedFolder.getChildFile (c.file);
+        if (!file.hasFileExtension (".state"))
+            continue;
+
+        SCOPED_TRACE (c.file);
+        const OwnObjects objects;
+        Instance instance (c.plugin);
+        load (instance, file);
+
+        juce::MemoryBlock stored, saved;
+        ASSERT_TRUE (file.loadFileAsData (stored));
+        instance.processor ().getStateInformation (saved);
+        EXPECT_EQ (saved, stored);
+    }
+}

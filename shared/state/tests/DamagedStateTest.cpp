@@ -1,11 +1,14 @@
-// Damaged saved states handed to a running Send II and Receiver II: nothing crashes, no
+// One table of damaged saved states handed to each of the four plug-ins while it plays with a
+// partner of its edition (Send II with Receiver II, Send with Receiver): nothing crashes, no
 // parameter or sample becomes non-finite, and the pair goes on publishing and ducking.
-#include "SendIIEdition.h"
-#include "Receiver2Edition.h"
+#include "ParametersSyncManager.h"
 #include "QuorrinReceiverAudioProcessor.h"
-#include "ReceiverStateBlob.h"
-#include "SendStateBlob.h"
+#include "Receiver1Edition.h"
+#include "Receiver2Edition.h"
+#include "SendFirstEdition.h"
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
+#include "StateBlob.h"
 #include "UsagePing.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +23,52 @@ const char* const kNotFinite[] = {"nan", "NaN", "-nan", "inf", "-inf", "Infinity
 const char* const kHuge[] = {"1e30", "-1e30", "3.4e38", "99999999999999999999"};
 const char* const kWrongTypes[] = {"", "abc", "0.5 dB", "[1,2]", "true"};
 
+enum class Plugin
+{
+    receiverII,
+    receiverI,
+    sendII,
+    sendI
+};
+
+const char* nameOf (Plugin plugin)
+{
+    switch (plugin)
+    {
+        case Plugin::receiverII:
+            return "ReceiverII";
+        case Plugin::receiverI:
+            return "Receiver";
+        case Plugin::sendII:
+            return "SendII";
+        case Plugin::sendI:
+            return "Send";
+    }
+    return "";
+}
+
+void PrintTo (Plugin plugin, std::ostream* out)
+{
+    *out << nameOf (plugin);
+}
+
+bool isSend (Plugin plugin)
+{
+    return plugin == Plugin::sendII || plugin == Plugin::sendI;
+}
+
+bool isSecondEdition (Plugin plugin)
+{
+    return plugin == Plugin::receiverII || plugin == Plugin::sendII;
+}
+
 /** A Send and a Receiver of one process on one bus, played block by block at one position. */
 class Pair
 {
 public:
-    Pair ()
+    explicit Pair (bool secondEdition)
+        : send (secondEdition ? send2::edition () : send1::edition ())
+        , receiver (secondEdition ? receiver2::edition () : receiver1::edition ())
     {
         for (juce::AudioProcessor* p : {(juce::AudioProcessor*) &send, (juce::AudioProcessor*) &receiver})
         {
@@ -84,8 +128,8 @@ public:
     }
 
     static constexpr int kBlock = 512;
-    QuorrinSendAudioProcessor send{send2::edition ()};
-    QuorrinReceiverAudioProcessor receiver{receiver2::edition ()};
+    QuorrinSendAudioProcessor send;
+    QuorrinReceiverAudioProcessor receiver;
     send_test::FixedPlayHead head;
     juce::AudioBuffer<float> voice{2, kBlock}, music{2, kBlock};
     juce::MidiBuffer midi;
@@ -113,20 +157,20 @@ struct Damage
     bool keepsValues;
 };
 
-class DamagedState : public ::testing::Test
+class DamagedState : public ::testing::TestWithParam<Plugin>
 {
 protected:
     DamagedState () { UsagePing::pingSent.store (true); } // a test Receiver never pings
 
     ~DamagedState () override
     {
-        for (const char* name :
-             {QuorrinReceiverAudioProcessor::kAssignmentObjectName, "tvelmar3_ParamSyncII_v2"})
+        for (const char* name : {QuorrinReceiverAudioProcessor::kAssignmentObjectName,
+                                 ParametersSyncManager::receiverII ().objectName,
+                                 ParametersSyncManager::receiverI ().objectName})
             ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
     }
 
     /** Every damage of one plug-in's state, made from its good state. */
-    template <typename Blob>
     static std::vector<Damage> damagesOf (juce::AudioProcessor& p)
     {
         std::vector<std::string> ids;
@@ -137,7 +181,7 @@ protected:
 
         juce::MemoryBlock good;
         p.getStateInformation (good);
-        const auto goodXml = Blob::read (good.getData (), (int) good.getSize ());
+        const auto goodXml = StateBlob::read (good.getData (), (int) good.getSize ());
 
         std::vector<Damage> out;
         const auto add = [&] (const std::string& what, const std::function<void (juce::XmlElement&)>& damage,
@@ -146,7 +190,7 @@ protected:
             auto xml = std::make_unique<juce::XmlElement> (*goodXml);
             damage (*xml);
             Damage d{what, {}, keepsValues};
-            Blob::write (*xml, d.blob);
+            StateBlob::write (*xml, d.blob);
             out.push_back (std::move (d));
         };
         // An empty id stands for every parameter.
@@ -186,12 +230,27 @@ protected:
         Damage deep{"nested 300 000 deep", {}, true};
         const auto deepText =
             juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000);
-        Blob::write (juce::XmlElement ("x"), deep.blob);
+        StateBlob::write (juce::XmlElement ("x"), deep.blob);
         deep.blob.setSize (8);
         deep.blob.append (deepText.toRawUTF8 (), deepText.getNumBytesAsUTF8 () + 1);
         const auto length = (std::uint32_t) deepText.getNumBytesAsUTF8 ();
         deep.blob.copyFrom (&length, 4, 4);
         out.push_back (std::move (deep));
+
+        // The blob around good text damaged: no state at all.
+        const auto raw = [&] (const std::string& what, const std::function<void (juce::MemoryBlock&)>& damage)
+        {
+            Damage d{what, good, true};
+            damage (d.blob);
+            out.push_back (std::move (d));
+        };
+        const auto putLength = [] (juce::uint32 stored)
+        { return [stored] (juce::MemoryBlock& b) { b.copyFrom (&stored, 4, 4); }; };
+        raw ("no bytes", [] (juce::MemoryBlock& b) { b.reset (); });
+        raw ("another magic", [] (juce::MemoryBlock& b) { b[0] = 'X'; });
+        raw ("length 0", putLength (0));
+        raw ("length 0xFFFFFFFF", putLength (0xFFFFFFFFu));
+        raw ("cut in the text", [] (juce::MemoryBlock& b) { b.setSize (b.getSize () / 2); });
         return out;
     }
 
@@ -200,48 +259,53 @@ protected:
     send_test::ScopedClocks clocks;
 };
 
-TEST_F (DamagedState, EveryDamageKeepsBothPlugInsFiniteAndDucking)
+TEST_P (DamagedState, EveryDamageKeepsThePairFiniteAndDucking)
 {
-    Pair pair;
+    Pair pair (isSecondEdition (GetParam ()));
     const auto ducked = 0.5f * std::pow (10.0f, -6.0f / 20.0f);
     ASSERT_GE (pair.play (1), 0.0f); // the Receiver's first block settles its column
     ASSERT_LT (pair.play (80), ducked);
 
-    const auto receiverDamages = damagesOf<ReceiverStateBlob> (pair.receiver);
-    const auto sendDamages = damagesOf<SendStateBlob> (pair.send);
+    juce::AudioProcessor& target =
+        isSend (GetParam ()) ? (juce::AudioProcessor&) pair.send : (juce::AudioProcessor&) pair.receiver;
+    const auto damages = damagesOf (target);
 
     juce::MemoryBlock goodReceiver, goodSend;
     pair.receiver.getStateInformation (goodReceiver);
     pair.send.getStateInformation (goodSend);
 
-    for (const bool toReceiver : {true, false})
-        for (const auto& damage : toReceiver ? receiverDamages : sendDamages)
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE (damage.what);
+        const auto before = valuesOf (target);
+        const auto publishedBefore = pair.published ();
+
+        target.setStateInformation (damage.blob.getData (), (int) damage.blob.getSize ());
+
+        const auto after = valuesOf (target);
+        EXPECT_TRUE (allInRange (after));
+        if (damage.keepsValues)
         {
-            SCOPED_TRACE ((toReceiver ? "Receiver: " : "Send: ") + damage.what);
-            juce::AudioProcessor& target = toReceiver ? (juce::AudioProcessor&) pair.receiver : pair.send;
-            const auto before = valuesOf (target);
-            const auto publishedBefore = pair.published ();
-
-            target.setStateInformation (damage.blob.getData (), (int) damage.blob.getSize ());
-
-            const auto after = valuesOf (target);
-            EXPECT_TRUE (allInRange (after));
-            if (damage.keepsValues)
-            {
-                EXPECT_EQ (after, before);
-            }
-
-            const auto peak = pair.play (80);
-            EXPECT_GE (peak, 0.0f) << "a sample was not finite";
-            EXPECT_GT (pair.published (), publishedBefore);
-            if (damage.keepsValues)
-            {
-                EXPECT_LT (peak, ducked) << "no longer ducking";
-            }
-
-            // Back to the good states for the next row.
-            pair.receiver.setStateInformation (goodReceiver.getData (), (int) goodReceiver.getSize ());
-            pair.send.setStateInformation (goodSend.getData (), (int) goodSend.getSize ());
+            EXPECT_EQ (after, before);
         }
+
+        const auto peak = pair.play (80);
+        EXPECT_GE (peak, 0.0f) << "a sample was not finite";
+        EXPECT_GT (pair.published (), publishedBefore);
+        if (damage.keepsValues)
+        {
+            EXPECT_LT (peak, ducked) << "no longer ducking";
+        }
+
+        // Back to the good states for the next row.
+        pair.receiver.setStateInformation (goodReceiver.getData (), (int) goodReceiver.getSize ());
+        pair.send.setStateInformation (goodSend.getData (), (int) goodSend.getSize ());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryPlugIn, DamagedState,
+                          ::testing::Values (Plugin::receiverII, Plugin::receiverI, Plugin::sendII,
+                                             Plugin::sendI),
+                          [] (const ::testing::TestParamInfo<Plugin>& plugin)
+                          { return nameOf (plugin.param); });
 } // namespace

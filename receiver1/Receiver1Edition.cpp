@@ -17,11 +17,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
 
 const ReceiverEdition& receiver1::edition ()
 {
+    // The ping's product also names its cache file; the version is sent and compared.
+    static const UsagePing::Edition ping{"Quorrin", "3.1.0"};
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",
         &firstEditionLayout,
         ParametersSyncManager::receiverI (),
-        UsagePing::Edition::receiverI (),
+        ping,
         DuckingProcessor::fixedAttackLaw (),
         [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*
         { return new receiver1::QuorrinReceiverProcessorEditor (processor, receiver1Artwork ()); }};

@@ -7,11 +7,13 @@
 
 const ReceiverEdition& receiver2::edition ()
 {
+    // The ping's product also names its cache file; the version is sent and compared.
+    static const UsagePing::Edition ping{"QuorrinPlus", "P-3.1.0"};
     static const ReceiverEdition edition{
         "RECEIVE+QuorrinPLUS",
         &ReceiverParameterLayout::create,
         ParametersSyncManager::receiverII (),
-        UsagePing::Edition::receiverII (),
+        ping,
         DuckingProcessor::bentAttackLaw (),
         [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*
         { return new QuorrinReceiverProcessorEditor (processor, receiver2Artwork ()); }};

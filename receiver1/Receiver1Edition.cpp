@@ -1,5 +1,6 @@
 #include "Receiver1Edition.h"
 
+#include "ProductVersion.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
@@ -18,7 +19,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
 const ReceiverEdition& receiver1::edition ()
 {
     // The ping's product also names its cache file; the version is sent and compared.
-    static const UsagePing::Edition ping{"Quorrin", "3.1.0"};
+    static const UsagePing::Edition ping{"Quorrin", QUORRIN_PRODUCT_VERSION};
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",
         &firstEditionLayout,

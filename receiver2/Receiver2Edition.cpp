@@ -1,5 +1,6 @@
 #include "Receiver2Edition.h"
 
+#include "ProductVersion.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
@@ -8,7 +9,7 @@
 const ReceiverEdition& receiver2::edition ()
 {
     // The ping's product also names its cache file; the version is sent and compared.
-    static const UsagePing::Edition ping{"QuorrinPlus", "P-3.1.0"};
+    static const UsagePing::Edition ping{"QuorrinPlus", "P-" QUORRIN_PRODUCT_VERSION};
     static const ReceiverEdition edition{
         "RECEIVE+QuorrinPLUS",
         &ReceiverParameterLayout::create,

@@ -92,9 +92,10 @@ void UsagePing::runWorker ()
             const auto body = PingRequest::body (machineId, juce::SystemStats::getComputerName (),
                                                  juce::Time (WallClock::nowMs ()), active.edition);
 
-            if (const auto answer = PingExchange::post (active.settings.apiURL, active.settings.apiKey, body))
-                if (PingCache::takeAnswer (cache, PingAnswerGuard::parseObject (*answer)))
-                    PingCache::write (cacheFile, cache);
+            const auto answer = PingExchange::post (active.settings.apiURL, active.settings.apiKey, body);
+
+            if (answer && PingCache::takeAnswer (cache, PingAnswerGuard::parseObject (*answer)))
+                PingCache::write (cacheFile, cache);
         }
 
         // Also after a failure: a newer version learned on an earlier day is still announced.

@@ -1,5 +1,6 @@
 #include "Receiver1Edition.h"
 
+#include "ProductVersion.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
@@ -18,11 +19,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
 
 const ReceiverEdition& receiver1::edition ()
 {
+    // The ping's product also names its cache file; the version is sent and compared.
+    static const UsagePing::Edition ping{"Quorrin", QUORRIN_PRODUCT_VERSION};
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",
         &firstEditionLayout,
         receiver1::syncEdition (),
-        UsagePing::Edition::receiverI (),
+        ping,
         DuckingProcessor::fixedAttackLaw (),
         [] (QuorrinReceiverAudioProcessor& processor) -> juce::AudioProcessorEditor*
         { return new receiver1::QuorrinReceiverProcessorEditor (processor, receiver1Artwork ()); }};

@@ -5,6 +5,7 @@
 #include "MainQueueMeterDrive.h"
 #include "PresetFileStore.h"
 #include "PresetMenu.h"
+#include "ProductVersion.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "ReceiverEditorIndicators.h"
 #include "ReceiverSelectorComponent.h"
@@ -30,7 +31,7 @@ class QuorrinReceiverProcessorEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 600;
-    static constexpr const char* kVersionText = "version 3.1.0";
+    static constexpr const char* kVersionText = "version " QUORRIN_PRODUCT_VERSION;
 
     QuorrinReceiverProcessorEditor (QuorrinReceiverAudioProcessor&, EmbeddedResources artwork);
     ~QuorrinReceiverProcessorEditor () override;

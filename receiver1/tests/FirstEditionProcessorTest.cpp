@@ -114,6 +114,13 @@ TEST (FirstEditionReceiver, TellsTheHostItsNameAndItsEightParameters)
     EXPECT_EQ (p.getBypassParameter (), p.apvts.getParameter ("bypass"));
 }
 
+TEST (FirstEditionReceiver, PingsWithItsOwnProductAndVersion)
+{
+    // The product also names the cache file: "usage_ping_Quorrin.json".
+    EXPECT_EQ (receiver1::edition ().ping.product, juce::String ("Quorrin"));
+    EXPECT_EQ (receiver1::edition ().ping.version, juce::String ("3.1.0"));
+}
+
 class FirstEditionAttack : public ::testing::TestWithParam<float>
 {
 };

@@ -5,6 +5,7 @@
 #include "MainQueueMeterDrive.h"
 #include "PresetFileStore.h"
 #include "PresetMenu.h"
+#include "ProductVersion.h"
 #include "ReceiverEditorIndicators.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "SidechainMeter.h"
@@ -26,7 +27,7 @@ class QuorrinReceiverProcessorEditor : public juce::AudioProcessorEditor, privat
 public:
     static constexpr juce::uint32 kUpdateAvailableColour = ReceiverEditorIndicators::kUpdateAvailableColour;
     static constexpr juce::uint32 kLookaheadPendingColour = ReceiverEditorIndicators::kLookaheadPendingColour;
-    static constexpr const char* kVersionText = "version P-3.1.0";
+    static constexpr const char* kVersionText = "version P-" QUORRIN_PRODUCT_VERSION;
 
     /** artwork: the bundle's embedded images and font (none in builds without them). */
     QuorrinReceiverProcessorEditor (QuorrinReceiverAudioProcessor&, EmbeddedResources artwork);

@@ -4,6 +4,7 @@
 #include "EditorBackground.h"
 #include "InputMeter.h"
 #include "MainQueueMeterDrive.h"
+#include "ProductVersion.h"
 #include "Send1Artwork.h"
 #include "SendSelectorComponent.h"
 
@@ -25,7 +26,7 @@ class QuorrinSendProcessorEditor : public juce::AudioProcessorEditor
 public:
     static constexpr int kWidth = 333;
     static constexpr int kHeight = 600;
-    static constexpr const char* kVersionText = "version 3.1.0";
+    static constexpr const char* kVersionText = "version " QUORRIN_PRODUCT_VERSION;
     static constexpr const char* kBackgroundResource = "quorrinSendBGv2_png";
 
     explicit QuorrinSendProcessorEditor (QuorrinSendAudioProcessor& processor,

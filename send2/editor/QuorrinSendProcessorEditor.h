@@ -7,6 +7,7 @@
 #include "MainQueueMeterDrive.h"
 #include "PresetFileStore.h"
 #include "PresetMenu.h"
+#include "ProductVersion.h"
 #include "SendArtwork.h"
 #include "VUMeter.h"
 
@@ -28,7 +29,7 @@ class QuorrinSendProcessorEditor : public juce::AudioProcessorEditor, private ju
 public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
-    static constexpr const char* kVersionText = "version P-3.1.0";
+    static constexpr const char* kVersionText = "version P-" QUORRIN_PRODUCT_VERSION;
     static constexpr const char* kPresetFolder = "QuorrinSend/Presets";
     static constexpr const char* kBackgroundResource = "sendbackgroundtwo_png";
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PingEdition.h"
+#include "PingSettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -11,6 +14,10 @@
     learns from the answer whether a newer version exists. Nothing in the audio path or the
     editors waits for it; every failure is silent.
 
+    This class holds the per-process state and runs the steps; the rules live in PingCache,
+    PingRequest, PingExchange, PingHttpRules, PingAnswerGuard and VersionOrder, the threads
+    in PingThreads. Each Receiver edition hands in its own PingEdition.
+
     All state is static: one set per bundle and process. The ping thread is the only writer
     of updateURL and updateAvailable; it stores the address first and then sets the flag with
     release order, so a reader that loads the flag with acquire order and sees it set may
@@ -19,67 +26,16 @@
 class UsagePing
 {
 public:
-    /** Which product pings: each Receiver edition passes its own name and version. */
-    struct Edition
-    {
-        juce::String product;
-        juce::String version;
-
-        /** "QuorrinPlus", "P-3.1.0". */
-        static const Edition& receiverII();
-        /** "Quorrin", "3.1.0". */
-        static const Edition& receiverI();
-    };
-
-    /** Where the ping goes and where its cache lives. The product takes them from the build
-        settings and the user's application-data folder (fromBuild); tests put their own in
-        place with resetForTesting. */
-    struct Settings
-    {
-        juce::String apiURL;    // base address of the web API; empty: no request is ever sent
-        juce::String siteURL;   // root of the maker's web site, "https://host"
-        juce::String apiKey;    // empty: no key header
-        juce::File cacheFolder; // folder of the cache file
-        juce::String hostPath;  // full path of the host application
-
-        static Settings fromBuild();
-    };
-
-    /** The cache file's three members. */
-    struct CacheData
-    {
-        juce::String lastPingDate;  // local "%Y-%m-%d" of the last attempt
-        juce::String latestVersion; // last answer
-        juce::String updateURL;     // last answer
-    };
+    using Edition = PingEdition;
+    using Settings = PingSettings;
 
     /** Starts the ping unless one was already started in this process (even one that did
-        not send anything) or the host is Media Encoder. Returns at once.
+        not send anything) or the host is one that never pings. Returns at once.
         [any thread] normally the Receiver processor's constructor. */
     static void sendPingOnce (const Edition& edition);
 
-    /** Raises the update notice when latest is newer than the pinging edition's version;
-        the link becomes address when it lies on the maker's site under HTTPS, else the
-        site's "/software" page. [ping thread] */
-    static void publishIfNewer (const juce::String& latest, const juce::String& address);
-
-    /** Replaces the cache file in one step; failures are ignored. [ping thread] */
-    static void writeCache (const CacheData& data);
-
-    /** "usage_ping_" + product + ".json" in the cache folder. [ping thread] */
-    static juce::File getCacheFile();
-
     /** The maker site's "/software" page, the link's fallback. [any thread] */
-    static juce::String getSoftwarePageURL();
-
-    /** True when latest is newer than own: both are compared from their first decimal digit
-        on, part by part at ".", each part by its leading digits, missing parts as 0.
-        [any thread] */
-    static bool isNewerVersion (const juce::String& latest, const juce::String& own);
-
-    /** localTime in ISO 8601 with milliseconds and the UTC offset ("Z" for none), as the
-        request's "date" member. [any thread] */
-    static juce::String formatRequestDate (juce::Time localTime, int utcOffsetSeconds);
+    static juce::String getSoftwarePageURL ();
 
     static std::atomic<bool> pingSent;        // set by the first sendPingOnce
     static std::atomic<bool> updateAvailable; // set once (release) after updateURL; read with acquire
@@ -94,5 +50,9 @@ public:
     static bool waitForWorkerForTesting (int timeoutMs);
 
 private:
-    static void runWorker();
+    static void runWorker ();
+
+    /** Raises the update notice when latest is newer than the pinging edition's version.
+        [ping thread] */
+    static void publishIfNewer (const juce::String& latest, const juce::String& address);
 };

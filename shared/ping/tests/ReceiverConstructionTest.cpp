@@ -69,5 +69,13 @@ TEST (ReceiverConstruction, ReturnsAtOnceWhileThePingApiNeverAnswers)
     EXPECT_EQ (server.requests().size(), 1u);
     EXPECT_FALSE (UsagePing::updateAvailable.load());
 
+    // The product and version the edition hands in are what goes out.
+    const auto requests = server.requests ();
+    ASSERT_FALSE (requests.empty ());
+    const auto body =
+        juce::JSON::parse (juce::String::fromUTF8 (requests[0].body.data (), (int) requests[0].body.size ()));
+    EXPECT_EQ (body["product"].toString (), juce::String ("QuorrinPlus"));
+    EXPECT_EQ (body["app_version"].toString (), juce::String ("P-3.1.0"));
+
     cacheFolder.deleteRecursively();
 }

@@ -26,6 +26,9 @@ const juce::String kKey ("K3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3y");
 
 constexpr int kWorkerWaitMs = 30000;
 
+// The Receiver II's product and version, as its edition hands them in.
+const UsagePing::Edition kEdition{"QuorrinPlus", "P-3.1.0"};
+
 struct Cache
 {
     bool exists = false;
@@ -68,7 +71,7 @@ protected:
     void pingAndWait (const UsagePing::Settings& settings)
     {
         UsagePing::resetForTesting (settings);
-        UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+        UsagePing::sendPingOnce (kEdition);
         ASSERT_TRUE (UsagePing::waitForWorkerForTesting (kWorkerWaitMs));
     }
 
@@ -396,7 +399,7 @@ TEST_F (UsagePingExchange, OnlyTheFirstStartInAProcessPings)
                 ++ready;
                 while (ready.load() < 8)
                     std::this_thread::yield();
-                UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+                UsagePing::sendPingOnce (kEdition);
             });
     for (auto& t : threads)
         t.join();
@@ -405,7 +408,7 @@ TEST_F (UsagePingExchange, OnlyTheFirstStartInAProcessPings)
 
     // A later Receiver, on another day, still sends nothing in this process.
     cacheFile().deleteFile();
-    UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+    UsagePing::sendPingOnce (kEdition);
     ASSERT_TRUE (UsagePing::waitForWorkerForTesting (kWorkerWaitMs));
 
     EXPECT_EQ (server.requests().size(), 1u);
@@ -429,7 +432,7 @@ TEST_F (UsagePingExchange, HostsWithoutPingUseUpTheProcessPing)
         pingAndWait (settings);
 
         EXPECT_TRUE (UsagePing::pingSent.load());
-        UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+        UsagePing::sendPingOnce (kEdition);
         ASSERT_TRUE (UsagePing::waitForWorkerForTesting (kWorkerWaitMs));
 
         EXPECT_TRUE (server.requests().empty());
@@ -489,7 +492,7 @@ TEST_F (UsagePingExchange, StartReturnsAtOnceWhileTheServerNeverAnswers)
     UsagePing::resetForTesting (settingsFor (server.baseURL()));
 
     const auto start = std::chrono::steady_clock::now();
-    UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+    UsagePing::sendPingOnce (kEdition);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     // A bound for a loaded machine, far below the 10 s connection time-out.
@@ -510,7 +513,7 @@ TEST_F (UsagePingExchange, GivesUpOnASilentServerByItself)
     // The server would hold for a minute; the ping's own time-out must end it well before.
     LoopbackHttpServer server ({ LoopbackHttpServer::Reply::silentHold() }, {}, 60000);
     UsagePing::resetForTesting (settingsFor (server.baseURL()));
-    UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+    UsagePing::sendPingOnce (kEdition);
 
     EXPECT_TRUE (UsagePing::waitForWorkerForTesting (30000));
     EXPECT_EQ (server.requests().size(), 1u);
@@ -541,7 +544,7 @@ TEST_F (UsagePingExchange, ReaderThatSeesTheNoticeSeesItsLink)
             }
         });
 
-    UsagePing::sendPingOnce (UsagePing::Edition::receiverII());
+    UsagePing::sendPingOnce (kEdition);
     reader.join();
 
     EXPECT_EQ (seen, juce::String ("https://quorrin.test/get"));

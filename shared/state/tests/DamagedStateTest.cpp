@@ -165,8 +165,8 @@ protected:
     ~DamagedState () override
     {
         for (const char* name : {QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-                                 ParametersSyncManager::receiverII ().objectName,
-                                 ParametersSyncManager::receiverI ().objectName})
+                                 receiver2::edition ().sync.objectName,
+                                 receiver1::edition ().sync.objectName})
             ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
     }
 

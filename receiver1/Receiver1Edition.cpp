@@ -3,15 +3,14 @@
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
-#include "ReceiverParameterLayout.h"
 
 namespace
 {
-juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
+/** Only the eight both editions have: no carve. */
+ReceiverEdition::ParameterGroups
+firstEditionParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    ReceiverParameterLayout::addShared (layout, {"Receive 1", "Receive 2", "Receive 3", "Receive 4"});
-    return layout;
+    return {ReceiverParameters (layout, "Receive "), std::nullopt};
 }
 } // namespace
 
@@ -19,7 +18,7 @@ const ReceiverEdition& receiver1::edition ()
 {
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",
-        &firstEditionLayout,
+        &firstEditionParameters,
         ParametersSyncManager::receiverI (),
         UsagePing::Edition::receiverI (),
         DuckingProcessor::fixedAttackLaw (),

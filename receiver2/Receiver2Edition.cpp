@@ -3,13 +3,13 @@
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
-#include "ReceiverParameterLayout.h"
+#include "Receiver2Parameters.h"
 
 const ReceiverEdition& receiver2::edition ()
 {
     static const ReceiverEdition edition{
         "RECEIVE+QuorrinPLUS",
-        &ReceiverParameterLayout::create,
+        &Receiver2Parameters::create,
         ParametersSyncManager::receiverII (),
         UsagePing::Edition::receiverII (),
         DuckingProcessor::bentAttackLaw (),

@@ -5,15 +5,14 @@
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
 #include "Receiver1SyncEdition.h"
-#include "ReceiverParameterLayout.h"
 
 namespace
 {
-juce::AudioProcessorValueTreeState::ParameterLayout firstEditionLayout ()
+/** Only the eight both editions have: no carve. */
+ReceiverEdition::ParameterGroups
+firstEditionParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    ReceiverParameterLayout::addShared (layout, {"Receive 1", "Receive 2", "Receive 3", "Receive 4"});
-    return layout;
+    return {ReceiverParameters (layout, "Receive "), std::nullopt};
 }
 } // namespace
 
@@ -23,7 +22,7 @@ const ReceiverEdition& receiver1::edition ()
     static const UsagePing::Edition ping{"Quorrin", QUORRIN_PRODUCT_VERSION};
     static const ReceiverEdition edition{
         "RECEIVE-Quorrin",
-        &firstEditionLayout,
+        &firstEditionParameters,
         receiver1::syncEdition (),
         ping,
         DuckingProcessor::fixedAttackLaw (),

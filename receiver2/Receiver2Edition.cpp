@@ -4,8 +4,8 @@
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
+#include "Receiver2Parameters.h"
 #include "Receiver2SyncEdition.h"
-#include "ReceiverParameterLayout.h"
 
 const ReceiverEdition& receiver2::edition ()
 {
@@ -13,7 +13,7 @@ const ReceiverEdition& receiver2::edition ()
     static const UsagePing::Edition ping{"QuorrinPlus", "P-" QUORRIN_PRODUCT_VERSION};
     static const ReceiverEdition edition{
         "RECEIVE+QuorrinPLUS",
-        &ReceiverParameterLayout::create,
+        &Receiver2Parameters::create,
         receiver2::syncEdition (),
         ping,
         DuckingProcessor::bentAttackLaw (),

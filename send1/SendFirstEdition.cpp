@@ -1,11 +1,20 @@
 #include "SendFirstEdition.h"
 
 #include "QuorrinSendProcessorEditor.h"
-#include "SendParameters.h"
+
+namespace
+{
+/** Only "bus" and "gate": no channel strip. */
+SendEdition::ParameterGroups
+firstEditionParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    return {SendParameters (layout, "Send "), std::nullopt};
+}
+} // namespace
 
 const SendEdition& send1::edition ()
 {
-    static const SendEdition firstEdition{"SEND-Quorrin", &SendParameters::createFirstEditionLayout, false,
+    static const SendEdition firstEdition{"SEND-Quorrin", &firstEditionParameters,
                                           &SendEdition::editorOf<QuorrinSendProcessorEditor>};
     return firstEdition;
 }

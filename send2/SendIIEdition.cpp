@@ -1,12 +1,11 @@
 #include "SendIIEdition.h"
 
 #include "QuorrinSendProcessorEditor.h"
-#include "SendParameters.h"
+#include "SendIIParameters.h"
 
 const SendEdition& send2::edition ()
 {
-    static const SendEdition sendII{"SEND+QuorrinPLUS", &SendParameters::createLayout, true,
+    static const SendEdition sendII{"SEND+QuorrinPLUS", &SendIIParameters::create,
                                     &SendEdition::editorOf<QuorrinSendProcessorEditor>};
     return sendII;
 }
-

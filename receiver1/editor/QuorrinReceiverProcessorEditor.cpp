@@ -105,9 +105,7 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
         sliderAttachments.push_back (std::make_unique<SliderAttachment> (state, id, *slider));
     buttonAttachments.push_back (std::make_unique<ButtonAttachment> (state, ids::bypass, bypassButton));
     buttonAttachments.push_back (std::make_unique<ButtonAttachment> (state, ids::syncEnabled, syncButton));
-    if (state.getParameter (ids::lookahead) != nullptr)
-        lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
-    bypassValue = state.getRawParameterValue (ids::bypass);
+    lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
 
     setResizable (false, false);
     setSize (kWidth, kHeight);
@@ -213,7 +211,7 @@ bool QuorrinReceiverProcessorEditor::runDisplayTick ()
     // current for the first paint.
     if (vuMeter != nullptr && vuMeter->isVisible () && (getPeer () == nullptr || vuMeter->isShowing ()))
     {
-        const bool bypassed = bypassValue != nullptr && bypassValue->load (std::memory_order_relaxed) >= 0.5f;
+        const bool bypassed = receiverProcessor.parameters.common.bypass.get ();
         if (vuMeter->setValue (bypassed ? 0.0f : std::abs (receiverProcessor.getGainReductionDb ())))
             mark (*vuMeter);
     }

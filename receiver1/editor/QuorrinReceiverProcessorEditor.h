@@ -97,7 +97,6 @@ private:
     std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;
-    std::atomic<float>* bypassValue = nullptr;
     juce::Image backgroundImage;
     QuorrinReceiverAudioProcessor& receiverProcessor;
     ReceiverEditorIndicators indicators;

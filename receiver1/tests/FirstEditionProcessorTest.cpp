@@ -130,8 +130,9 @@ TEST_P (FirstEditionAttack, AFullSwingLasts5Point84TimesTheSettingAtEverySetting
     const float attackMs = GetParam ();
     // The same edition with the bent law Receiver II plays by.
     const ReceiverEdition& firstEdition = receiver1::edition ();
-    const ReceiverEdition bentLaw{firstEdition.pluginName, firstEdition.createParameterLayout, firstEdition.sync,
-                                  firstEdition.ping,       DuckingProcessor::bentAttackLaw (), firstEdition.createEditor};
+    const ReceiverEdition bentLaw{
+        firstEdition.pluginName, firstEdition.createParameters,      firstEdition.sync,
+        firstEdition.ping,       DuckingProcessor::bentAttackLaw (), firstEdition.createEditor};
     Receiver first (firstEdition);
     Receiver second (bentLaw);
     Send send;

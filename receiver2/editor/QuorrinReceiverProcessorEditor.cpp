@@ -1,5 +1,6 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
+#include "Receiver2Parameters.h"
 #include "ReceiverParameterIDs.h"
 #include "SliderTextEntry.h"
 #include "UsagePing.h"
@@ -8,6 +9,7 @@
 #include <exception>
 
 namespace ids = ReceiverParameterIDs;
+using own = Receiver2Parameters;
 
 namespace
 {
@@ -113,19 +115,15 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     amountAttachment = std::make_unique<SliderAttachment> (state, ids::amount, amountKnob);
     thresholdAttachment = std::make_unique<SliderAttachment> (state, ids::threshold, thresholdSlider);
     receiverAttachment = std::make_unique<SliderAttachment> (state, ids::receiver, receiverKnob);
-    carveFreqAttachment = std::make_unique<SliderAttachment> (state, ids::carveFreq, carveFreqKnob);
-    carveDepthAttachment = std::make_unique<SliderAttachment> (state, ids::carveDepth, carveDepthKnob);
-    carveWidthAttachment = std::make_unique<SliderAttachment> (state, ids::carveWidth, carveWidthKnob);
-    SliderTextEntry::acceptChoiceNumbers (receiverKnob, state.getParameter (ids::receiver));
+    carveFreqAttachment = std::make_unique<SliderAttachment> (state, own::carveFreq, carveFreqKnob);
+    carveDepthAttachment = std::make_unique<SliderAttachment> (state, own::carveDepth, carveDepthKnob);
+    carveWidthAttachment = std::make_unique<SliderAttachment> (state, own::carveWidth, carveWidthKnob);
+    SliderTextEntry::acceptChoiceNumbers (receiverKnob, &p.parameters.common.receiver);
     syncAttachment = std::make_unique<ButtonAttachment> (state, ids::syncEnabled, syncButton);
     bypassAttachment = std::make_unique<ButtonAttachment> (state, ids::bypass, bypassButton);
-    carveAttachment = std::make_unique<ButtonAttachment> (state, ids::eqCarve, carveButton);
-    meterSourceAttachment = std::make_unique<ButtonAttachment> (state, ids::meterSource, meterSwitch);
-    meterSourceValue = state.getRawParameterValue (ids::meterSource);
-    bypassValue = state.getRawParameterValue (ids::bypass);
-    if (state.getParameter (ids::lookahead) != nullptr)
-        lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
-
+    carveAttachment = std::make_unique<ButtonAttachment> (state, own::eqCarve, carveButton);
+    meterSourceAttachment = std::make_unique<ButtonAttachment> (state, own::meterSource, meterSwitch);
+    lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
 
     setResizable (false, false);
     setSize (kEditorWidth, kEditorHeight);
@@ -144,7 +142,6 @@ QuorrinReceiverProcessorEditor::~QuorrinReceiverProcessorEditor ()
     thresholdAttachment.reset ();
     receiverAttachment.reset ();
     meterSourceAttachment.reset ();
-    meterSourceValue = nullptr;
     carveFreqAttachment.reset ();
     carveDepthAttachment.reset ();
     carveWidthAttachment.reset ();
@@ -200,8 +197,8 @@ void QuorrinReceiverProcessorEditor::setupSmallKnob (juce::Slider& knob, const j
 const std::vector<juce::String>& QuorrinReceiverProcessorEditor::presetParamIds ()
 {
     static const std::vector<juce::String> presetIds{ids::attack,     ids::release,    ids::amount,
-                                                     ids::threshold,  ids::eqCarve,    ids::carveFreq,
-                                                     ids::carveDepth, ids::carveWidth, ids::lookahead};
+                                                     ids::threshold,  own::eqCarve,    own::carveFreq,
+                                                     own::carveDepth, own::carveWidth, ids::lookahead};
     return presetIds;
 }
 
@@ -247,8 +244,9 @@ bool QuorrinReceiverProcessorEditor::runDisplayTick ()
     if (vuMeter != nullptr && isLive (*vuMeter))
     {
         float db = 0.0f;
-        if (bypassValue == nullptr || bypassValue->load (std::memory_order_relaxed) < 0.5f)
-            db = meterSourceValue != nullptr && meterSourceValue->load (std::memory_order_relaxed) > 0.5f
+        const auto& parameters = receiverProcessor.parameters;
+        if (!parameters.common.bypass.get ())
+            db = parameters.carve.has_value () && parameters.carve->meterSource.get ()
                      ? receiverProcessor.getCarveReductionDb ()
                      : receiverProcessor.getGainReductionDb ();
         if (vuMeter->setValue (std::abs (db)))

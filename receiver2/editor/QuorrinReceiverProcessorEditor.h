@@ -105,8 +105,6 @@ private:
         carveWidthAttachment;
     std::unique_ptr<ButtonAttachment> syncAttachment, bypassAttachment, carveAttachment,
         meterSourceAttachment;
-    std::atomic<float>* meterSourceValue = nullptr;
-    std::atomic<float>* bypassValue = nullptr;
 
     juce::ComboBox lookaheadBox;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;

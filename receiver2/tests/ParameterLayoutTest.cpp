@@ -1,5 +1,5 @@
 #include "CarveFrequencyRange.h"
-#include "ReceiverParameterLayout.h"
+#include "Receiver2Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 
 namespace
 {
-/** The smallest processor that can own a parameter tree. */
+/** The smallest processor that can own Receiver II's parameter tree and groups. */
 class LayoutHost : public juce::AudioProcessor
 {
 public:
-    LayoutHost()
-        : tree (*this, nullptr, "Parameters", ReceiverParameterLayout::create())
+    LayoutHost ()
+        : LayoutHost (juce::AudioProcessorValueTreeState::ParameterLayout{})
     {
     }
 
@@ -33,7 +33,15 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+    const ReceiverEdition::ParameterGroups groups;
     juce::AudioProcessorValueTreeState tree;
+
+private:
+    explicit LayoutHost (juce::AudioProcessorValueTreeState::ParameterLayout&& layout)
+        : groups (Receiver2Parameters::create (layout))
+        , tree (*this, nullptr, "Parameters", std::move (layout))
+    {
+    }
 };
 
 juce::RangedAudioParameter& param (LayoutHost& host, const char* id)
@@ -97,6 +105,26 @@ TEST (ReceiverParameters, HostSeesThirteenParametersInOrderWithExactIdsNamesRang
     }
 }
 
+TEST (ReceiverParameters, EveryGroupMemberIsTheTreesParameterAtItsPlace)
+{
+    LayoutHost host;
+    const auto& common = host.groups.common;
+    ASSERT_TRUE (host.groups.carve.has_value ());
+    const auto& carve = *host.groups.carve;
+    // In declaration order, which is the order of kRows.
+    const juce::AudioProcessorParameter* members[] = {
+        &common.receiver,  &common.syncEnabled, &common.attack,    &common.release, &common.amount,
+        &common.threshold, &common.bypass,      &common.lookahead, &carve.eqCarve,  &carve.meterSource,
+        &carve.frequency,  &carve.depth,        &carve.width};
+    const auto& params = host.getParameters ();
+    ASSERT_EQ (params.size (), (int) std::size (members));
+    for (int i = 0; i < params.size (); ++i)
+    {
+        SCOPED_TRACE (kRows[i].id);
+        EXPECT_EQ (members[i], params[i]);
+    }
+}
+
 TEST (ReceiverParameters, ChoiceItemsKeepTheirBlanks)
 {
     LayoutHost host;
@@ -116,10 +144,8 @@ TEST (ReceiverParameters, CarveSkewsPutTheDefaultsInTheMiddle)
     EXPECT_NEAR (param (host, "carve_depth").convertFrom0to1 (0.5f), 12.0f, 1.0e-4f);
     EXPECT_NEAR (param (host, "carve_width").convertFrom0to1 (0.5f), 1.0f, 1.0e-4f);
     // The stored floats are the exact logarithm ratios.
-    EXPECT_FLOAT_EQ (ReceiverParameterLayout::kCarveDepthSkew,
-                     (float) (std::log (0.5) / std::log (12.0 / 36.0)));
-    EXPECT_FLOAT_EQ (ReceiverParameterLayout::kCarveWidthSkew,
-                     (float) (std::log (0.5) / std::log (0.7 / 4.7)));
+    EXPECT_FLOAT_EQ (Receiver2Parameters::kCarveDepthSkew, (float) (std::log (0.5) / std::log (12.0 / 36.0)));
+    EXPECT_FLOAT_EQ (Receiver2Parameters::kCarveWidthSkew, (float) (std::log (0.5) / std::log (0.7 / 4.7)));
 }
 
 TEST (CarveFrequency, MappingHitsItsAnchorsAndInvertsExactly)

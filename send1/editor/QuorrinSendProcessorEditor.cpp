@@ -1,7 +1,7 @@
 #include "QuorrinSendProcessorEditor.h"
 
 #include "QuorrinSendAudioProcessor.h"
-#include "SendParameters.h"
+#include "SendParameterIDs.h"
 
 #include <exception>
 
@@ -21,7 +21,7 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
 {
     customLookAndFeel = std::make_unique<CustomLookAndFeel> (artwork);
 
-    sendSelector = std::make_unique<SendSelectorComponent> (p.apvts, SendParameters::bus, "Send");
+    sendSelector = std::make_unique<SendSelectorComponent> (p.apvts, SendParameterIDs::bus, "Send");
     sendSelector->setLookAndFeel (customLookAndFeel.get ());
     addAndMakeVisible (*sendSelector);
 
@@ -30,9 +30,8 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
 
     setupGateSlider ();
     setupLabel (gateLabel, "GATE");
-    if (p.apvts.getParameter (SendParameters::gate) != nullptr)
-        gateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            p.apvts, SendParameters::gate, gateSlider);
+    gateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        p.apvts, SendParameterIDs::gate, gateSlider);
     setupLabel (versionLabel, kVersionText);
 
     setSize (kWidth, kHeight);

@@ -8,11 +8,10 @@
 // At 60 ticks a second, a tick of t microseconds costs t x 0.006 percent of one core.
 // Presets go to a Documents folder of the benchmark's own.
 
-#include "SendIIEdition.h"
 #include "EditorBenchSupport.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "QuorrinSendProcessorEditor.h"
-#include "SendParameters.h"
+#include "SendIIEdition.h"
 
 #include <memory>
 #include <sys/mman.h>
@@ -29,8 +28,7 @@ struct Session
         QWSharedMemory::setNamePrefixForTesting ("s2edbench" + juce::String ((int) ::getpid ()) + "_");
         processor = std::make_unique<QuorrinSendAudioProcessor> (send2::edition ());
         // The gain-reduction meter follows the compressor only while it is on.
-        auto* compressor = processor->apvts.getParameter (SendParameters::compEnabled);
-        compressor->setValueNotifyingHost (1.0f);
+        processor->parameters.strip->compEnabled.setValueNotifyingHost (1.0f);
     }
     ~Session ()
     {

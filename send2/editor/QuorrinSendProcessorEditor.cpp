@@ -1,7 +1,8 @@
 #include "QuorrinSendProcessorEditor.h"
 
 #include "QuorrinSendAudioProcessor.h"
-#include "SendParameters.h"
+#include "SendIIParameters.h"
+#include "SendParameterIDs.h"
 #include "SliderTextEntry.h"
 
 #include <exception>
@@ -21,11 +22,11 @@ struct Bounds
 const std::vector<juce::String>& QuorrinSendProcessorEditor::presetParamIds ()
 {
     static const std::vector<juce::String> ids{
-        SendParameters::compEnabled,  SendParameters::compThreshold, SendParameters::compMakeup,
-        SendParameters::compLimit,    SendParameters::eqEnabled,     SendParameters::compressorFirst,
-        SendParameters::lowShelfFreq, SendParameters::lowShelfGain,  SendParameters::peakFreq,
-        SendParameters::peakGain,     SendParameters::peakQ,         SendParameters::highShelfFreq,
-        SendParameters::highShelfGain};
+        SendIIParameters::compEnabled,  SendIIParameters::compThreshold, SendIIParameters::compMakeup,
+        SendIIParameters::compLimit,    SendIIParameters::eqEnabled,     SendIIParameters::compressorFirst,
+        SendIIParameters::lowShelfFreq, SendIIParameters::lowShelfGain,  SendIIParameters::peakFreq,
+        SendIIParameters::peakGain,     SendIIParameters::peakQ,         SendIIParameters::highShelfFreq,
+        SendIIParameters::highShelfGain};
     return ids;
 }
 
@@ -106,31 +107,35 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
 
     auto& state = p.apvts;
     const std::pair<const char*, juce::Slider*> sliders[] = {
-        {SendParameters::compThreshold, &compThresholdSlider},
-        {SendParameters::compMakeup, &compMakeupSlider},
-        {SendParameters::lowShelfGain, &lowShelfGainSlider},
-        {SendParameters::lowShelfFreq, &lowShelfFreqSlider},
-        {SendParameters::peakGain, &peakGainSlider},
-        {SendParameters::peakFreq, &peakFreqSlider},
-        {SendParameters::peakQ, &peakQSlider},
-        {SendParameters::highShelfGain, &highShelfGainSlider},
-        {SendParameters::highShelfFreq, &highShelfFreqSlider},
-        {SendParameters::bus, &busSlider},
-        {SendParameters::gate, &gateSlider}};
+        {SendIIParameters::compThreshold, &compThresholdSlider},
+        {SendIIParameters::compMakeup, &compMakeupSlider},
+        {SendIIParameters::lowShelfGain, &lowShelfGainSlider},
+        {SendIIParameters::lowShelfFreq, &lowShelfFreqSlider},
+        {SendIIParameters::peakGain, &peakGainSlider},
+        {SendIIParameters::peakFreq, &peakFreqSlider},
+        {SendIIParameters::peakQ, &peakQSlider},
+        {SendIIParameters::highShelfGain, &highShelfGainSlider},
+        {SendIIParameters::highShelfFreq, &highShelfFreqSlider},
+        {SendParameterIDs::bus, &busSlider},
+        {SendParameterIDs::gate, &gateSlider}};
     for (auto& [id, slider] : sliders)
         sliderAttachments.push_back (std::make_unique<SliderAttachment> (state, id, *slider));
-    SliderTextEntry::acceptChoiceNumbers (busSlider, state.getParameter (SendParameters::bus));
+    SliderTextEntry::acceptChoiceNumbers (busSlider, &p.parameters.common.bus);
     for (auto* frequency : {&lowShelfFreqSlider, &peakFreqSlider, &highShelfFreqSlider})
         SliderTextEntry::readHertz (*frequency);
 
     const std::pair<const char*, juce::ToggleButton*> buttons[] = {
-        {SendParameters::compEnabled, &compButton},      {SendParameters::eqEnabled, &eqButton},
-        {SendParameters::compLimit, &compLimitSwitch},   {SendParameters::compressorFirst, &directionSwitch},
-        {SendParameters::preProcess, &preProcessButton}, {SendParameters::sendBypass, &sendBypassButton}};
+        {SendIIParameters::compEnabled, &compButton},
+        {SendIIParameters::eqEnabled, &eqButton},
+        {SendIIParameters::compLimit, &compLimitSwitch},
+        {SendIIParameters::compressorFirst, &directionSwitch},
+        {SendIIParameters::preProcess, &preProcessButton},
+        {SendIIParameters::sendBypass, &sendBypassButton}};
     for (auto& [id, button] : buttons)
         buttonAttachments.push_back (std::make_unique<ButtonAttachment> (state, id, *button));
 
-    compEnabledParameter = state.getParameter (SendParameters::compEnabled);
+    if (const auto& strip = p.parameters.strip)
+        compEnabledParameter = &strip->compEnabled;
 
     setSize (kWidth, kHeight);
     meterDrive.start (kTicksPerSecond, [this] { displayTick (); });

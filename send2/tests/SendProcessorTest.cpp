@@ -126,6 +126,29 @@ TEST_F (SendProcessorTest, SeventeenParametersInOrderWithTheirNamesRangesAndDefa
     EXPECT_EQ (bus->choices, juce::StringArray ({"Send  1", "Send  2", "Send  3", "Send  4"}));
 }
 
+TEST_F (SendProcessorTest, EveryGroupMemberIsTheTreesParameterAtItsPlace)
+{
+    QuorrinSendAudioProcessor p{send2::edition ()};
+    const auto& common = p.parameters.common;
+    ASSERT_TRUE (p.parameters.strip.has_value ());
+    const auto& strip = *p.parameters.strip;
+    // In declaration order, which is the order hosts see.
+    const juce::AudioProcessorParameter* members[] = {
+        &common.bus,          &common.gate,           &strip.compEnabled,
+        &strip.eqEnabled,     &strip.compressorFirst, &strip.preProcess,
+        &strip.sendBypass,    &strip.compThreshold,   &strip.compMakeup,
+        &strip.compLimit,     &strip.lowShelfFreq,    &strip.lowShelfGain,
+        &strip.peakFreq,      &strip.peakGain,        &strip.peakQ,
+        &strip.highShelfFreq, &strip.highShelfGain};
+    const auto& params = p.getParameters ();
+    ASSERT_EQ (params.size (), (int) std::size (members));
+    for (int i = 0; i < params.size (); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (members[i], params[i]);
+    }
+}
+
 TEST_F (SendProcessorTest, HostFacingMembersAndLayouts)
 {
     QuorrinSendAudioProcessor p{send2::edition ()};

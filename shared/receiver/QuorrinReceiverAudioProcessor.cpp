@@ -13,33 +13,49 @@ namespace ids = ReceiverParameterIDs;
 
 namespace
 {
-/** The listened IDs, in registration order; removal starts with "lookahead". */
-constexpr const char* kListenedIds[] = {
-    ids::receiver, ids::syncEnabled, ids::attack,     ids::release,    ids::amount,    ids::threshold,
-    ids::eqCarve,  ids::carveFreq,   ids::carveDepth, ids::carveWidth, ids::lookahead,
-};
-
-float realValue (const juce::RangedAudioParameter* p, float absent = 0.0f) noexcept
+float realValue (const juce::RangedAudioParameter& p) noexcept
 {
-    return p == nullptr ? absent : p->convertFrom0to1 (p->getValue());
+    return p.convertFrom0to1 (p.getValue ());
 }
 
-bool isOn (const juce::RangedAudioParameter* p) noexcept
+bool isOn (const juce::RangedAudioParameter& p) noexcept
 {
-    return p != nullptr && p->getValue() >= 0.5f;
+    return p.getValue () >= 0.5f;
 }
 
-int choiceIndex (const juce::RangedAudioParameter* p) noexcept
+int choiceIndex (const juce::RangedAudioParameter& p) noexcept
 {
-    return p == nullptr ? 0 : (int) std::lround (realValue (p));
+    return (int) std::lround (realValue (p));
+}
+
+/** The listened parameters, in registration order; removal starts with "lookahead". Without
+    the carve, its four are left out. */
+juce::Array<juce::RangedAudioParameter*> listenedParameters (const ReceiverEdition::ParameterGroups& groups)
+{
+    const auto& common = groups.common;
+    juce::Array<juce::RangedAudioParameter*> listened{&common.receiver, &common.syncEnabled,
+                                                      &common.attack,   &common.release,
+                                                      &common.amount,   &common.threshold};
+    if (const auto& carve = groups.carve)
+        listened.addArray (std::initializer_list<juce::RangedAudioParameter*>{
+            &carve->eqCarve, &carve->frequency, &carve->depth, &carve->width});
+    listened.add (&common.lookahead);
+    return listened;
 }
 } // namespace
 
 QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor (const ReceiverEdition& editionToUse)
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "Parameters", editionToUse.createParameterLayout())
+    : QuorrinReceiverAudioProcessor (editionToUse, juce::AudioProcessorValueTreeState::ParameterLayout{})
+{
+}
+
+QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor (
+    const ReceiverEdition& editionToUse, juce::AudioProcessorValueTreeState::ParameterLayout&& layout)
+    : juce::AudioProcessor (BusesProperties ()
+                                .withInput ("Input", juce::AudioChannelSet::stereo (), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo (), true))
+    , parameters (editionToUse.createParameters (layout))
+    , apvts (*this, nullptr, "Parameters", std::move (layout))
     , edition (editionToUse)
 {
     // The bus, the ducking processor, the delay line, the presence, the counter and the
@@ -47,29 +63,15 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor (const ReceiverEdit
     coefficientsDirty.store (false);
     sidechainLevel.store (0.0f);
 
-    // Usage ping: started here, once per process, before the parameters are looked up.
+    // Usage ping: started here, once per process, before the parameters are listened to.
     UsagePing::sendPingOnce (edition.ping);
 
-    attackParam = apvts.getParameter (ids::attack);
-    releaseParam = apvts.getParameter (ids::release);
-    amountParam = apvts.getParameter (ids::amount);
-    thresholdParam = apvts.getParameter (ids::threshold);
-    receiverParam = apvts.getParameter (ids::receiver);
-    syncParam = apvts.getParameter (ids::syncEnabled);
-    bypassParam = apvts.getParameter (ids::bypass);
-    lookaheadParam = apvts.getParameter (ids::lookahead);
-    carveParam = apvts.getParameter (ids::eqCarve);
-    carveFreqParam = apvts.getParameter (ids::carveFreq);
-    carveDepthParam = apvts.getParameter (ids::carveDepth);
-    carveWidthParam = apvts.getParameter (ids::carveWidth);
+    numbering.assignNext (parameters.common.receiver);
 
-    numbering.assignNext (*receiverParam);
+    for (auto* parameter : listenedParameters (parameters))
+        apvts.addParameterListener (parameter->paramID, this);
 
-    for (const char* id : kListenedIds)
-        if (apvts.getParameter (id) != nullptr)
-            apvts.addParameterListener (id, this);
-
-    sync.setEnabled (isOn (syncParam));
+    sync.setEnabled (isOn (parameters.common.syncEnabled));
 
     const int ms = currentLookaheadMs();
     delayLine.requestAsLatency (*this, (int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
@@ -85,10 +87,11 @@ QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor()
     stopTimer();
     presence.release();
 
+    const auto listened = listenedParameters (parameters);
     apvts.removeParameterListener (ids::lookahead, this);
-    for (const char* id : kListenedIds)
-        if (juce::String (id) != ids::lookahead)
-            apvts.removeParameterListener (id, this);
+    for (auto* parameter : listened)
+        if (parameter != &parameters.common.lookahead)
+            apvts.removeParameterListener (parameter->paramID, this);
 
     // Members then go in reverse order: sync record, counter, presence, delay line and
     // ducking buffers, bus mapping, parameter tree.
@@ -96,7 +99,7 @@ QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor()
 
 int QuorrinReceiverAudioProcessor::currentLookaheadMs() const noexcept
 {
-    return LookaheadChoices::msForIndex (LookaheadChoices::indexOf (lookaheadParam));
+    return LookaheadChoices::msForIndex (LookaheadChoices::indexOf (&parameters.common.lookahead));
 }
 
 bool QuorrinReceiverAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -107,15 +110,19 @@ bool QuorrinReceiverAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 //==============================================================================
 DuckingProcessor::Settings QuorrinReceiverAudioProcessor::readSoundSettings() const noexcept
 {
+    const auto& common = parameters.common;
     DuckingProcessor::Settings s;
-    s.attackMs = realValue (attackParam);
-    s.releaseMs = realValue (releaseParam);
-    s.amountDb = realValue (amountParam);
-    s.thresholdDb = realValue (thresholdParam);
-    s.carveOn = isOn (carveParam);
-    s.carveFreq = realValue (carveFreqParam, s.carveFreq);
-    s.carveDepth = realValue (carveDepthParam, s.carveDepth);
-    s.carveWidth = realValue (carveWidthParam, s.carveWidth);
+    s.attackMs = realValue (common.attack);
+    s.releaseMs = realValue (common.release);
+    s.amountDb = realValue (common.amount);
+    s.thresholdDb = realValue (common.threshold);
+    if (const auto& carve = parameters.carve)
+    {
+        s.carveOn = isOn (carve->eqCarve);
+        s.carveFreq = realValue (carve->frequency);
+        s.carveDepth = realValue (carve->depth);
+        s.carveWidth = realValue (carve->width);
+    }
     return s;
 }
 
@@ -127,7 +134,7 @@ void QuorrinReceiverAudioProcessor::updateEnvelopeCoefficients() noexcept
 void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     bus.storeSampleRate (sampleRate);
-    columnReader.prepare (bus, choiceIndex (receiverParam));
+    columnReader.prepare (bus, choiceIndex (parameters.common.receiver));
 
     const int ms = currentLookaheadMs();
     const int length = LookaheadChoices::delaySamplesFor (ms, sampleRate);
@@ -186,7 +193,7 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     const std::int64_t position = transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
     delayLine.process (buffer, getTotalNumInputChannels());
 
-    if (isOn (bypassParam))
+    if (isOn (parameters.common.bypass))
     {
         ducking.reset();
         heldVoiceLevel = 0.0f;
@@ -205,8 +212,9 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     const auto window = transport.transport() == PlayHeadFollower::Transport::playing
                             ? BusColumnReader::Window::beforeBlock
                             : BusColumnReader::Window::aroundBlock;
-    float level = columnReader.readColumn (bus, choiceIndex (receiverParam), position, n, delayLine.getDelaySamples(),
-                                           buffer.getNumChannels(), window, lastReport);
+    float level =
+        columnReader.readColumn (bus, choiceIndex (parameters.common.receiver), position, n,
+                                 delayLine.getDelaySamples (), buffer.getNumChannels (), window, lastReport);
     // A record from another process may carry anything; only a real peak may drive the envelope.
     if (! std::isfinite (level) || level < 0.0f)
         level = 0.0f;
@@ -230,7 +238,7 @@ void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parame
 {
     if (parameterID == ids::receiver)
     {
-        numbering.noteChoice (choiceIndex (receiverParam));
+        numbering.noteChoice (choiceIndex (parameters.common.receiver));
     }
     else if (parameterID == ids::syncEnabled)
     {
@@ -249,7 +257,7 @@ void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parame
 
 juce::AudioProcessorParameter* QuorrinReceiverAudioProcessor::getBypassParameter() const
 {
-    return wrapperType == wrapperType_LV2 ? nullptr : bypassParam;
+    return wrapperType == wrapperType_LV2 ? nullptr : &parameters.common.bypass;
 }
 
 void QuorrinReceiverAudioProcessor::noteHostSwitch (bool off) noexcept
@@ -263,11 +271,12 @@ void QuorrinReceiverAudioProcessor::noteHostSwitch (bool off) noexcept
 void QuorrinReceiverAudioProcessor::mirrorHostSwitch()
 {
     const float value = hostSwitchedOff.load (std::memory_order_relaxed) ? 1.0f : 0.0f;
-    if (bypassParam == nullptr || bypassParam->getValue() == value)
+    juce::AudioProcessorParameter& bypass = parameters.common.bypass;
+    if (bypass.getValue () == value)
         return;
-    bypassParam->beginChangeGesture();
-    bypassParam->setValueNotifyingHost (value);
-    bypassParam->endChangeGesture();
+    bypass.beginChangeGesture ();
+    bypass.setValueNotifyingHost (value);
+    bypass.endChangeGesture ();
 }
 
 void QuorrinReceiverAudioProcessor::runHandedOver (std::uint32_t bits)
@@ -282,7 +291,7 @@ void QuorrinReceiverAudioProcessor::runHandedOver (std::uint32_t bits)
 
 void QuorrinReceiverAudioProcessor::switchSyncToParameter()
 {
-    const bool on = isOn (syncParam);
+    const bool on = isOn (parameters.common.syncEnabled);
     if (on != sync.isEnabled())
         sync.setEnabled (on);
 }
@@ -311,7 +320,7 @@ void QuorrinReceiverAudioProcessor::announceLookahead (bool hostPlays)
 
 bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync() const
 {
-    if (lookaheadParam == nullptr || choiceIndex (lookaheadParam) <= 0)
+    if (choiceIndex (parameters.common.lookahead) <= 0)
         return true;
     return LookaheadSyncVerdict::sendsInSync (presence, currentLookaheadMs());
 }

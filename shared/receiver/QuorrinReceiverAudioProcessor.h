@@ -21,7 +21,8 @@
 /** The audio engine of both Receiver editions: delays the music by the lookahead, reads the
     Sends' peaks on its bus column, and ducks (and in Receiver II carves) the music along the
     shaped envelope. The edition decides the name, parameters, sync record, ping product,
-    envelope law and editor; parameters an edition lacks are simply absent.
+    envelope law and editor; the parameters only Receiver II has (the carve's) are an
+    optional group, absent in the first edition.
 
     The delay applied always equals the latency last reported: every report also asks the
     delay line for that length, which it takes at the next block boundary.
@@ -80,7 +81,7 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     //==============================================================================
-    /** [any thread] Reacts to the eleven listened parameters. */
+    /** [any thread] Reacts to the listened parameters (seven, and the carve's four). */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** [message thread] Publishes the current lookahead to the presence entry and, unless the
@@ -99,6 +100,8 @@ public:
     void updateEnvelopeCoefficients() noexcept;
 
     //==============================================================================
+    /** The edition's parameters, created with the tree's layout (so declared before it). */
+    const ReceiverEdition::ParameterGroups parameters;
     juce::AudioProcessorValueTreeState apvts;
 
     /** Millisecond counter at the last audio block (1 if it read 0); 0 before the first. */
@@ -139,6 +142,11 @@ public:
     static constexpr std::uint32_t kMirrorHostBypass = 1u << 2;
 
 private:
+    /** [message thread] The public constructor's work, with the layout the parameters are
+        added to before the tree takes it. */
+    QuorrinReceiverAudioProcessor (const ReceiverEdition& edition,
+                                   juce::AudioProcessorValueTreeState::ParameterLayout&& layout);
+
     /** [message thread] announceLookaheadLatency, told whether the host plays. */
     void announceLookahead (bool hostPlays);
 
@@ -170,19 +178,6 @@ private:
     HostTransport transport;
     // Last: it goes first, so no handed-over work runs while the rest is torn down.
     MessageThreadHandover handover {[this] (std::uint32_t bits) { runHandedOver (bits); }};
-
-    juce::RangedAudioParameter* attackParam = nullptr;
-    juce::RangedAudioParameter* releaseParam = nullptr;
-    juce::RangedAudioParameter* amountParam = nullptr;
-    juce::RangedAudioParameter* thresholdParam = nullptr;
-    juce::RangedAudioParameter* receiverParam = nullptr;
-    juce::RangedAudioParameter* syncParam = nullptr;
-    juce::RangedAudioParameter* bypassParam = nullptr;
-    juce::RangedAudioParameter* lookaheadParam = nullptr;
-    juce::RangedAudioParameter* carveParam = nullptr;
-    juce::RangedAudioParameter* carveFreqParam = nullptr;
-    juce::RangedAudioParameter* carveDepthParam = nullptr;
-    juce::RangedAudioParameter* carveWidthParam = nullptr;
 
     // LV2 only: the host's bypass switch as the last block saw it (set on the audio thread,
     // read by the handed-over work that mirrors it into "bypass").

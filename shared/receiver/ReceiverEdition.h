@@ -2,9 +2,13 @@
 
 #include "DuckingProcessor.h"
 #include "ParamSyncEdition.h"
+#include "ReceiverCarveParameters.h"
+#include "ReceiverParameters.h"
 #include "UsagePing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 class QuorrinReceiverAudioProcessor;
 
@@ -13,8 +17,17 @@ class QuorrinReceiverAudioProcessor;
     envelope's law and the editor. Each bundle defines its own. */
 struct ReceiverEdition
 {
+    /** An edition's parameters: the eight both editions have, then the edition's own group
+        (the carve's; none in the first edition). */
+    struct ParameterGroups
+    {
+        ReceiverParameters common;
+        std::optional<ReceiverCarveParameters> carve;
+    };
+
     const char* pluginName;
-    juce::AudioProcessorValueTreeState::ParameterLayout (*createParameterLayout) ();
+    /** [message thread] Adds every parameter of the edition to the layout, in host order. */
+    ParameterGroups (*createParameters) (juce::AudioProcessorValueTreeState::ParameterLayout&);
     const ParamSyncEdition& sync;
     const UsagePing::Edition& ping;
     const DuckingProcessor::Law& law;

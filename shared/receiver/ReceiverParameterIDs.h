@@ -1,7 +1,9 @@
 #pragma once
 
-/** The parameter IDs of the Receivers. Presets, the saved state, settings sync and the
-    editors all refer to parameters through these names, so they never change. */
+/** The IDs of the parameters both Receiver editions have, and the version hint every
+    Receiver parameter carries. Presets, the saved state, settings sync and the editors all
+    refer to parameters through these names, so they never change. An edition's own
+    parameters keep their IDs with that edition. */
 namespace ReceiverParameterIDs
 {
 inline constexpr const char* receiver = "receiver";
@@ -12,11 +14,6 @@ inline constexpr const char* amount = "amount";
 inline constexpr const char* threshold = "threshold";
 inline constexpr const char* bypass = "bypass";
 inline constexpr const char* lookahead = "lookahead";
-inline constexpr const char* eqCarve = "eq_carve";
-inline constexpr const char* meterSource = "meter_source";
-inline constexpr const char* carveFreq = "carve_freq";
-inline constexpr const char* carveDepth = "carve_depth";
-inline constexpr const char* carveWidth = "carve_width";
 
 inline constexpr int kVersionHint = 1;
 } // namespace ReceiverParameterIDs

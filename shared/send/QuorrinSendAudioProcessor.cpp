@@ -4,7 +4,7 @@
 #include "LookaheadAdoption.h"
 #include "LookaheadChoices.h"
 #include "SendGate.h"
-#include "SendParameters.h"
+#include "SendParameterIDs.h"
 #include "StateBlob.h"
 
 #include "EffectChannels.h"
@@ -13,13 +13,6 @@
 
 namespace
 {
-/** The parameter of that ID and type; null when the edition has none. */
-template <typename ParameterType>
-ParameterType* lookUp (juce::AudioProcessorValueTreeState& apvts, const char* id)
-{
-    return dynamic_cast<ParameterType*> (apvts.getParameter (id));
-}
-
 /** A state property as a lookahead: integers beyond the int range are saturated, so the
     later clamp to 0..1000 sees them as too large or too small. */
 int lookaheadFromProperty (const juce::var& value)
@@ -31,41 +24,22 @@ int lookaheadFromProperty (const juce::var& value)
 } // namespace
 
 QuorrinSendAudioProcessor::QuorrinSendAudioProcessor (const SendEdition& e)
+    : QuorrinSendAudioProcessor (e, juce::AudioProcessorValueTreeState::ParameterLayout{})
+{
+}
+
+QuorrinSendAudioProcessor::QuorrinSendAudioProcessor (
+    const SendEdition& e, juce::AudioProcessorValueTreeState::ParameterLayout&& layout)
     : juce::AudioProcessor (BusesProperties ()
                                 .withInput ("Input", juce::AudioChannelSet::stereo (), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo (), true))
-    , apvts (*this, nullptr, SendParameters::kStateType, e.createLayout ())
+    , parameters (e.createParameters (layout))
+    , apvts (*this, nullptr, SendParameters::kStateType, std::move (layout))
     , edition (e)
 {
-    busParam = lookUp<juce::AudioParameterChoice> (apvts, SendParameters::bus);
-    gateParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::gate);
-    jassert (busParam != nullptr && gateParam != nullptr);
-    compEnabledParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compEnabled);
-    eqEnabledParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::eqEnabled);
-    compressorFirstParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compressorFirst);
-    preProcessParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::preProcess);
-    sendBypassParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::sendBypass);
-    compThresholdParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::compThreshold);
-    compMakeupParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::compMakeup);
-    compLimitParam = lookUp<juce::AudioParameterBool> (apvts, SendParameters::compLimit);
-    lowShelfFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::lowShelfFreq);
-    lowShelfGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::lowShelfGain);
-    peakFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakFreq);
-    peakGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakGain);
-    peakQParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::peakQ);
-    highShelfFreqParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfFreq);
-    highShelfGainParam = lookUp<juce::AudioParameterFloat> (apvts, SendParameters::highShelfGain);
-    // The strip runs only with every one of its parameters there.
-    stripEnabled = edition.hasChannelStrip && compEnabledParam != nullptr && eqEnabledParam != nullptr &&
-                   compressorFirstParam != nullptr && preProcessParam != nullptr &&
-                   sendBypassParam != nullptr && compThresholdParam != nullptr &&
-                   compMakeupParam != nullptr && compLimitParam != nullptr && lowShelfFreqParam != nullptr &&
-                   lowShelfGainParam != nullptr && peakFreqParam != nullptr && peakGainParam != nullptr &&
-                   peakQParam != nullptr && highShelfFreqParam != nullptr && highShelfGainParam != nullptr;
-
     // Before the listener exists, so the automatic number does not count as a user's choice.
-    assignment.assignNext (*busParam);
-    apvts.addParameterListener (SendParameters::bus, this);
+    assignment.assignNext (parameters.common.bus);
+    apvts.addParameterListener (SendParameterIDs::bus, this);
 
     lookaheadMs.store (0);
     delayLine.requestAsLatency (*this, 0);
@@ -78,7 +52,7 @@ QuorrinSendAudioProcessor::~QuorrinSendAudioProcessor ()
 {
     stopTimer ();
     presence.release ();
-    apvts.removeParameterListener (SendParameters::bus, this);
+    apvts.removeParameterListener (SendParameterIDs::bus, this);
     delayLine.release ();
 }
 
@@ -119,7 +93,7 @@ void QuorrinSendAudioProcessor::prepareToPlay (double sampleRate, int)
     grHistory.reset ();
     gainReductionDb.exchange (0.0f);
 
-    if (stripEnabled)
+    if (parameters.strip)
         channelStrip.prepare (sampleRate, getTotalNumInputChannels ());
 }
 
@@ -129,25 +103,6 @@ void QuorrinSendAudioProcessor::stampBlock () noexcept
     presence.noteBlock ();
 }
 
-SendChannelStrip::Settings QuorrinSendAudioProcessor::readStripSettings () const noexcept
-{
-    SendChannelStrip::Settings s;
-    s.compEnabled = compEnabledParam->get ();
-    s.eqEnabled = eqEnabledParam->get ();
-    s.compressorFirst = compressorFirstParam->get ();
-    s.compressor.thresholdAmount = compThresholdParam->get ();
-    s.compressor.limit = compLimitParam->get ();
-    s.compressor.makeupDb = compMakeupParam->get ();
-    s.lowShelfFreq = lowShelfFreqParam->get ();
-    s.lowShelfGain = lowShelfGainParam->get ();
-    s.peakFreq = peakFreqParam->get ();
-    s.peakGain = peakGainParam->get ();
-    s.peakQ = peakQParam->get ();
-    s.highShelfFreq = highShelfFreqParam->get ();
-    s.highShelfGain = highShelfGainParam->get ();
-    return s;
-}
-
 void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -155,22 +110,24 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     EffectChannels::clearOutputsWithoutInput (*this, buffer);
 
     const int n = buffer.getNumSamples ();
-    const bool preProcess = stripEnabled && preProcessParam->get ();
+    const auto& strip = parameters.strip;
+    const bool preProcess = strip && strip->preProcess.get ();
     const double sampleRate = getSampleRate ();
     const auto position = transport.nextBlock (getPlayHead (), sampleRate, n);
 
-    SendChannelStrip::Settings strip;
-    if (stripEnabled)
-        strip = readStripSettings ();
+    SendChannelStrip::Settings settings;
+    if (strip)
+        settings = strip->settings ();
     if (preProcess)
-        channelStrip.run (buffer, strip);
+        channelStrip.run (buffer, settings);
 
     if (bus.isAttached ())
     {
         bus.storeSampleRateIfChanged (sampleRate);
-        const int row = busParam->getIndex ();
-        const bool sendBypass = stripEnabled && sendBypassParam->get ();
-        const auto peaks = SendGate::apply (SendGate::measure (buffer), gateParam->get (), sendBypass);
+        const int row = parameters.common.bus.getIndex ();
+        const bool sendBypass = strip && strip->sendBypass.get ();
+        const auto peaks =
+            SendGate::apply (SendGate::measure (buffer), parameters.common.gate.get (), sendBypass);
         bus.publish (position, n, peaks.peak0, peaks.peak1, row);
     }
 
@@ -179,11 +136,11 @@ void QuorrinSendAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     // The meter runs with or without the bus, so it also works on a machine without it.
     inputLevel.exchange (inputMeter.update (buffer));
 
-    if (!stripEnabled)
+    if (!strip)
         return;
 
     if (!preProcess)
-        channelStrip.run (buffer, strip);
+        channelStrip.run (buffer, settings);
 
     // With the strip before the delay, the meter shows the reduction of the audio leaving now.
     const float current = channelStrip.getGainReductionDb ();
@@ -204,8 +161,8 @@ void QuorrinSendAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
 
 void QuorrinSendAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    if (parameterID == SendParameters::bus)
-        assignment.noteChoice (busParam->getIndex ());
+    if (parameterID == SendParameterIDs::bus)
+        assignment.noteChoice (parameters.common.bus.getIndex ());
 }
 
 void QuorrinSendAudioProcessor::timerCallback ()

@@ -3,6 +3,8 @@
 #include "GainReductionHistory.h"
 #include "HeldPeakMeter.h"
 #include "SendChannelStrip.h"
+#include "SendChannelStripParameters.h"
+#include "SendParameters.h"
 
 #include "BusAssignmentManager.h"
 #include "HostParameterEcho.h"
@@ -14,19 +16,28 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 class QuorrinSendAudioProcessor;
 
 /** What sets one Send edition apart; everything else is the same processor.
 
-    Send II has the channel strip and its thirteen parameters; the first edition has only
+    Send II has the channel strip and its fifteen parameters; the first edition has only
     "bus" and "gate" and publishes the peaks of each block as it arrives.
 */
 struct SendEdition
 {
+    /** An edition's parameters: "bus" and "gate", then the edition's own group (the channel
+        strip's; none in the first edition, which then runs no strip). */
+    struct ParameterGroups
+    {
+        SendParameters common;
+        std::optional<SendChannelStripParameters> strip;
+    };
+
     const char* name;
-    juce::AudioProcessorValueTreeState::ParameterLayout (*createLayout) ();
-    bool hasChannelStrip;
+    /** [message thread] Adds every parameter of the edition to the layout, in host order. */
+    ParameterGroups (*createParameters) (juce::AudioProcessorValueTreeState::ParameterLayout&);
     juce::AudioProcessorEditor* (*createEditor) (QuorrinSendAudioProcessor&);
 
     /** createEditor for an editor class constructed on the processor. */
@@ -122,6 +133,8 @@ public:
     float getCompressorGainReductionDb () const noexcept { return channelStrip.getGainReductionDb (); }
     const SendEdition& getEdition () const noexcept { return edition; }
 
+    /** The edition's parameters, created with the tree's layout (so declared before it). */
+    const SendEdition::ParameterGroups parameters;
     juce::AudioProcessorValueTreeState apvts;
 
     std::atomic<float> inputLevel{0.0f};              // held input peak, linear
@@ -129,11 +142,15 @@ public:
     std::atomic<std::int32_t> lookaheadMs{0};         // the lookahead in use, 0..1000 ms
 
 private:
+    /** [message thread] The public constructor's work, with the layout the parameters are
+        added to before the tree takes it. */
+    QuorrinSendAudioProcessor (const SendEdition& edition,
+                               juce::AudioProcessorValueTreeState::ParameterLayout&& layout);
+
     /** Runs on any thread; only "bus" is registered. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     void stampBlock () noexcept;
-    SendChannelStrip::Settings readStripSettings () const noexcept;
 
     const SendEdition& edition;
     SharedAudioBusManager bus;
@@ -144,25 +161,6 @@ private:
     GainReductionHistory grHistory;
     LookaheadPresence presence;
     HostTransport transport;
-
-    bool stripEnabled = false;
-    juce::AudioParameterChoice* busParam = nullptr;
-    juce::AudioParameterFloat* gateParam = nullptr;
-    juce::AudioParameterBool* compEnabledParam = nullptr;
-    juce::AudioParameterBool* eqEnabledParam = nullptr;
-    juce::AudioParameterBool* compressorFirstParam = nullptr;
-    juce::AudioParameterBool* preProcessParam = nullptr;
-    juce::AudioParameterBool* sendBypassParam = nullptr;
-    juce::AudioParameterFloat* compThresholdParam = nullptr;
-    juce::AudioParameterFloat* compMakeupParam = nullptr;
-    juce::AudioParameterBool* compLimitParam = nullptr;
-    juce::AudioParameterFloat* lowShelfFreqParam = nullptr;
-    juce::AudioParameterFloat* lowShelfGainParam = nullptr;
-    juce::AudioParameterFloat* peakFreqParam = nullptr;
-    juce::AudioParameterFloat* peakGainParam = nullptr;
-    juce::AudioParameterFloat* peakQParam = nullptr;
-    juce::AudioParameterFloat* highShelfFreqParam = nullptr;
-    juce::AudioParameterFloat* highShelfGainParam = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorrinSendAudioProcessor)
 };

@@ -2,38 +2,25 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The Send parameter IDs and layouts, in one place for the processor, the editors, the
-    presets and the saved state. Every ID carries version 1. Both editions start with "bus"
-    and "gate"; Send II adds the channel strip's fifteen.
+/** The two parameters both Send editions have, "bus" and "gate", first in the order hosts
+    list them. They are created with the layout and held as references, so neither can be
+    missing; the processor owns them.
 
-    [any thread] createLayout (called while the processor is built).
-*/
+    [message thread] construction; the parameters themselves are read on any thread. */
 struct SendParameters
 {
-    static constexpr const char* bus = "bus";
-    static constexpr const char* gate = "gate";
-    static constexpr const char* compEnabled = "compEnabled";
-    static constexpr const char* eqEnabled = "eqEnabled";
-    static constexpr const char* compressorFirst = "compressorFirst";
-    static constexpr const char* preProcess = "preProcess";
-    static constexpr const char* sendBypass = "sendBypass";
-    static constexpr const char* compThreshold = "compThreshold";
-    static constexpr const char* compMakeup = "compMakeup";
-    static constexpr const char* compLimit = "compLimit";
-    static constexpr const char* lowShelfFreq = "lowShelfFreq";
-    static constexpr const char* lowShelfGain = "lowShelfGain";
-    static constexpr const char* peakFreq = "peakFreq";
-    static constexpr const char* peakGain = "peakGain";
-    static constexpr const char* peakQ = "peakQ";
-    static constexpr const char* highShelfFreq = "highShelfFreq";
-    static constexpr const char* highShelfGain = "highShelfGain";
-
-    static constexpr int kNumParameters = 17;
+    static constexpr int kNumParameters = 2;
     static constexpr int kNumBuses = 4;
     static constexpr const char* kStateType = "Parameters";
 
-    /** Send II's seventeen parameters in host order. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout ();
-    /** The first edition's two: "bus" (items "Send 1".."Send 4") and "gate". */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createFirstEditionLayout ();
+    /** Adds the two to the layout. The editions differ only in the bus choice's items:
+        itemPrefix followed by the digits 1 to 4. */
+    SendParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                    const juce::String& itemPrefix);
+
+    /** An ID with the version hint every Send parameter carries. */
+    static juce::ParameterID idOf (const char* id);
+
+    juce::AudioParameterChoice& bus;
+    juce::AudioParameterFloat& gate;
 };

@@ -1,7 +1,7 @@
 #include "SendIIEdition.h"
 #include "SendEditorTestSupport.h"
 
-#include "SendParameters.h"
+#include "SendIIParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST (SendEditorLifecycle, HostOpensAndClosesTheEditorRepeatedlyWhileAudioRuns)
     ScopedHome home;
     send_test::ScopedObjects objects;
     QuorrinSendAudioProcessor processor{send2::edition ()};
-    processor.apvts.getParameter (SendParameters::compEnabled)->setValueNotifyingHost (1.0f);
+    processor.apvts.getParameter (SendIIParameters::compEnabled)->setValueNotifyingHost (1.0f);
     processor.setPlayConfigDetails (2, 2, 48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
 

@@ -1,6 +1,8 @@
 #include "SendEditorTestSupport.h"
 
-#include "SendParameters.h"
+#include "SendIIParameters.h"
+#include "SendParameterIDs.h"
+
 #include "UserInput.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +128,7 @@ TEST_F (SendEditorTest, GateHandleIsDrawnOverTheInputMeterAtTheLevelTheMeterShow
     // meter's linear dB scale. Levels between frames, so rounding cannot hide a mismatch.
     for (const float db : {-59.0f, -40.0f, -24.0f, -7.0f, -1.0f, 0.0f})
     {
-        fixture.setPlain (SendParameters::gate, db);
+        fixture.setPlain (SendParameterIDs::gate, db);
         ASSERT_FLOAT_EQ (static_cast<float> (gate.getValue ()), db);
         fixture.processor.inputLevel.store (std::pow (10.0f, db / 20.0f));
         editor.updateMeters ();
@@ -157,7 +159,7 @@ TEST_F (SendEditorTest, MetersFollowTheCompressorReadoutAndTheInputLevel)
                         {false, 40.0f, 0.5f, 85, 115}, {true, 0.0f, 0.0f, 85, 0}};
     for (const auto& row : rows)
     {
-        fixture.setPlain (SendParameters::compEnabled, row.compressorOn ? 1.0f : 0.0f);
+        fixture.setPlain (SendIIParameters::compEnabled, row.compressorOn ? 1.0f : 0.0f);
         processor.gainReductionDb.store (row.reductionDb);
         processor.inputLevel.store (row.inputLevel);
         editor.updateMeters ();
@@ -172,8 +174,8 @@ TEST_F (SendEditorTest, MetersFollowTheCompressorReadoutAndTheInputLevel)
 TEST_F (SendEditorTest, GainReductionMeterShowsWhatTheCompressorComputes)
 {
     auto& processor = fixture.processor;
-    fixture.setPlain (SendParameters::compEnabled, 1.0f);
-    fixture.setPlain (SendParameters::compThreshold, 100.0f);
+    fixture.setPlain (SendIIParameters::compEnabled, 1.0f);
+    fixture.setPlain (SendIIParameters::compThreshold, 100.0f);
 
     processor.setPlayConfigDetails (2, 2, 48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
@@ -194,7 +196,7 @@ TEST_F (SendEditorTest, GainReductionMeterShowsWhatTheCompressorComputes)
     EXPECT_LT (fixture.editor->getGainReductionMeter ().getCurrentFrame (), 85);
 
     // Switched off, the meter rests whatever the processor last computed.
-    fixture.setPlain (SendParameters::compEnabled, 0.0f);
+    fixture.setPlain (SendIIParameters::compEnabled, 0.0f);
     fixture.editor->updateMeters ();
     EXPECT_EQ (fixture.editor->getGainReductionMeter ().getCurrentFrame (), VUMeter::kRestFrame);
 }
@@ -204,7 +206,7 @@ TEST_F (SendEditorTest, TickDoesNothingWhileTheEditorIsNotOnScreenAndStopsWithTh
     auto& editor = *fixture.editor;
     EXPECT_TRUE (editor.getMeterDrive ().isRunning ());
 
-    fixture.setPlain (SendParameters::compEnabled, 1.0f);
+    fixture.setPlain (SendIIParameters::compEnabled, 1.0f);
     fixture.processor.gainReductionDb.store (10.0f);
     fixture.processor.inputLevel.store (1.0f);
     editor.displayTick ();
@@ -229,11 +231,11 @@ TEST_F (SendEditorTest, ControlsReturnToTheirDefaultsAndShowTheParametersTexts)
         const char* id;
         double returnValue;
     };
-    const Row rows[] = {{"BigKnob", 1, SendParameters::compMakeup, 0.0},
-                        {"SmallKnob", 0, SendParameters::lowShelfGain, 0.0},
-                        {"SmallKnob", 4, SendParameters::peakQ, 0.7},
-                        {"BigKnob", 0, SendParameters::compThreshold, 40.0},
-                        {"Gate", 0, SendParameters::gate, -60.0}};
+    const Row rows[] = {{"BigKnob", 1, SendIIParameters::compMakeup, 0.0},
+                        {"SmallKnob", 0, SendIIParameters::lowShelfGain, 0.0},
+                        {"SmallKnob", 4, SendIIParameters::peakQ, 0.7},
+                        {"BigKnob", 0, SendIIParameters::compThreshold, 40.0},
+                        {"Gate", 0, SendParameterIDs::gate, -60.0}};
     for (const auto& row : rows)
     {
         juce::Slider* slider = nullptr;
@@ -250,8 +252,8 @@ TEST_F (SendEditorTest, ControlsReturnToTheirDefaultsAndShowTheParametersTexts)
 
     // Typed text is snapped to the parameter's steps; the bus knob shows its choice's text.
     editor.getGateSlider ().setValue (-12.4, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (fixture.plain (SendParameters::gate), -12.0f);
-    fixture.setPlain (SendParameters::bus, 2.0f);
+    EXPECT_FLOAT_EQ (fixture.plain (SendParameterIDs::gate), -12.0f);
+    fixture.setPlain (SendParameterIDs::bus, 2.0f);
     juce::Slider* bus = nullptr;
     for (auto* child : editor.getChildren ())
         if (child->getName () == "SendKnob")
@@ -266,9 +268,9 @@ TEST_F (SendEditorTest, CompressorToggleSwitchesTheCompressorParameter)
     EXPECT_FALSE (button.getToggleState ());
     button.triggerClick ();
     ASSERT_TRUE (ui_test::pumpUntil ([&] { return button.getToggleState (); }));
-    EXPECT_EQ (fixture.plain (SendParameters::compEnabled), 1.0f);
+    EXPECT_EQ (fixture.plain (SendIIParameters::compEnabled), 1.0f);
 
-    fixture.setPlain (SendParameters::compEnabled, 0.0f);
+    fixture.setPlain (SendIIParameters::compEnabled, 0.0f);
     EXPECT_FALSE (button.getToggleState ());
 }
 
@@ -293,20 +295,20 @@ TEST_F (SendEditorTest, TypedValuesReachTheirParametersInTheFormsTheReceiverRead
     };
     const Row rows[] = {
         // The bus box takes the bare number as well as the choice's text.
-        {"SendKnob", 0, "3", SendParameters::bus, 0.0f, 2.0f},
-        {"SendKnob", 0, "4", SendParameters::bus, 0.0f, 3.0f},
-        {"SendKnob", 0, "Send  2", SendParameters::bus, 0.0f, 1.0f},
-        {"SendKnob", 0, "9", SendParameters::bus, 1.0f, 1.0f}, // no such bus: unchanged
+        {"SendKnob", 0, "3", SendParameterIDs::bus, 0.0f, 2.0f},
+        {"SendKnob", 0, "4", SendParameterIDs::bus, 0.0f, 3.0f},
+        {"SendKnob", 0, "Send  2", SendParameterIDs::bus, 0.0f, 1.0f},
+        {"SendKnob", 0, "9", SendParameterIDs::bus, 1.0f, 1.0f}, // no such bus: unchanged
         // Frequencies read "k" and units as Receiver II's carve box does.
-        {"SmallKnob", 3, "1k", SendParameters::peakFreq, 200.0f, 1000.0f},
-        {"SmallKnob", 3, "2.5 kHz", SendParameters::peakFreq, 1000.0f, 2500.0f},
-        {"SmallKnob", 3, "3K", SendParameters::peakFreq, 1000.0f, 3000.0f},
-        {"SmallKnob", 3, "440 Hz", SendParameters::peakFreq, 1000.0f, 440.0f},
-        {"SmallKnob", 1, "0.25k", SendParameters::lowShelfFreq, 100.0f, 250.0f},
-        {"SmallKnob", 6, "12.5 kHz", SendParameters::highShelfFreq, 8000.0f, 12500.0f},
-        {"SmallKnob", 6, "40k", SendParameters::highShelfFreq, 8000.0f, 20000.0f}, // clamped
+        {"SmallKnob", 3, "1k", SendIIParameters::peakFreq, 200.0f, 1000.0f},
+        {"SmallKnob", 3, "2.5 kHz", SendIIParameters::peakFreq, 1000.0f, 2500.0f},
+        {"SmallKnob", 3, "3K", SendIIParameters::peakFreq, 1000.0f, 3000.0f},
+        {"SmallKnob", 3, "440 Hz", SendIIParameters::peakFreq, 1000.0f, 440.0f},
+        {"SmallKnob", 1, "0.25k", SendIIParameters::lowShelfFreq, 100.0f, 250.0f},
+        {"SmallKnob", 6, "12.5 kHz", SendIIParameters::highShelfFreq, 8000.0f, 12500.0f},
+        {"SmallKnob", 6, "40k", SendIIParameters::highShelfFreq, 8000.0f, 20000.0f}, // clamped
         // Other boxes keep reading plain numbers.
-        {"SmallKnob", 0, "-6", SendParameters::lowShelfGain, 0.0f, -6.0f},
+        {"SmallKnob", 0, "-6", SendIIParameters::lowShelfGain, 0.0f, -6.0f},
     };
     for (const auto& row : rows)
     {

@@ -1,6 +1,7 @@
 #include "SendEditorTestSupport.h"
 
-#include "SendParameters.h"
+#include "SendIIParameters.h"
+#include "SendParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,11 @@
 
 namespace
 {
-using id = SendParameters;
+using id = SendIIParameters;
+namespace common = SendParameterIDs;
 
 // Never saved nor loaded: the routing and the gate belong to the track, not to a sound.
-const char* const kNotInPresets[] = {id::bus, id::gate, id::preProcess, id::sendBypass};
+const char* const kNotInPresets[] = {common::bus, common::gate, id::preProcess, id::sendBypass};
 
 struct SendPresetTest : ::testing::Test
 {
@@ -29,8 +31,8 @@ struct SendPresetTest : ::testing::Test
     /** Routing and gate away from their defaults, so a preset that touched them would show. */
     void moveTheRoutingAndGate ()
     {
-        fixture.setPlain (id::bus, 2.0f);
-        fixture.setPlain (id::gate, -20.0f);
+        fixture.setPlain (common::bus, 2.0f);
+        fixture.setPlain (common::gate, -20.0f);
         fixture.setPlain (id::preProcess, 1.0f);
         fixture.setPlain (id::sendBypass, 1.0f);
     }

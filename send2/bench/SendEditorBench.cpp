@@ -8,15 +8,14 @@
 // At 60 ticks a second, a tick of t microseconds costs t x 0.006 percent of one core.
 // Presets go to a Documents folder of the benchmark's own.
 
-#include "SendIIEdition.h"
 #include "EditorBenchSupport.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "QuorrinSendProcessorEditor.h"
+#include "SendIIEdition.h"
 #include "SendParameters.h"
 
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
@@ -26,7 +25,6 @@ struct Session
     Session ()
     {
         documents.createDirectory ();
-        QWSharedMemory::setNamePrefixForTesting ("s2edbench" + juce::String ((int) ::getpid ()) + "_");
         processor = std::make_unique<QuorrinSendAudioProcessor> (send2::edition ());
         // The gain-reduction meter follows the compressor only while it is on.
         auto* compressor = processor->apvts.getParameter (SendParameters::compEnabled);
@@ -35,10 +33,6 @@ struct Session
     ~Session ()
     {
         processor.reset ();
-        for (const char* name :
-             {SharedAudioBusManager::kObjectName, QuorrinSendAudioProcessor::kBusCounterObjectName})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-        QWSharedMemory::setNamePrefixForTesting ({});
         documents.deleteRecursively ();
     }
 
@@ -49,6 +43,7 @@ struct Session
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File documents = juce::File::createTempFile ("quorrin-send-editor-bench");
+    OwnSharedObjects objects;
     std::unique_ptr<QuorrinSendAudioProcessor> processor;
 };
 

@@ -118,13 +118,6 @@ class DamagedState : public ::testing::Test
 protected:
     DamagedState () { UsagePing::pingSent.store (true); } // a test Receiver never pings
 
-    ~DamagedState () override
-    {
-        for (const char* name :
-             {QuorrinReceiverAudioProcessor::kAssignmentObjectName, "tvelmar3_ParamSyncII_v2"})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-    }
-
     /** Every damage of one plug-in's state, made from its good state. */
     template <typename Blob>
     static std::vector<Damage> damagesOf (juce::AudioProcessor& p)
@@ -196,7 +189,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    send_test::ScopedObjects objects;
+    OwnSharedObjects objects;
     send_test::ScopedClocks clocks;
 };
 

@@ -43,7 +43,7 @@ std::vector<float> render (int blockSize)
 TEST (SendSoundReference, OutputOnTheBenchmarkSignalIsWhatItWas)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ScopedObjects objects;
+    OwnSharedObjects objects;
 
     const struct
     {

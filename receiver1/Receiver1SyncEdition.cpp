@@ -8,7 +8,7 @@ const ParamSyncEdition& receiver1::syncEdition ()
 
     // "lookahead", the last, travels as 0 when the tree lacks it.
     static const auto edition = ParamSyncEdition::forRecord<ParamSyncRecordI> (
-        "tvelmar3_ParamSync_v4", {ids::attack, ids::release, ids::amount, ids::threshold, ids::lookahead},
+        kParamSyncRecordIObjectName, {ids::attack, ids::release, ids::amount, ids::threshold, ids::lookahead},
         ParamSyncRecordI::kNumValues - 1, {ids::receiver, ids::syncEnabled, ids::bypass});
     return edition;
 }

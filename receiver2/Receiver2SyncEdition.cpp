@@ -10,7 +10,7 @@ const ParamSyncEdition& receiver2::syncEdition ()
 
     // "lookahead", the last, travels as 0 when the tree lacks it.
     static const auto edition = ParamSyncEdition::forRecord<ParamSyncRecordII> (
-        "tvelmar3_ParamSyncII_v2",
+        kParamSyncRecordIIObjectName,
         {ids::attack, ids::release, ids::amount, ids::threshold, carve::eqCarve, carve::carveFreq,
          carve::carveDepth, carve::carveWidth, ids::lookahead},
         ParamSyncRecordII::kNumValues - 1, {ids::receiver, ids::syncEnabled, ids::bypass, carve::meterSource});

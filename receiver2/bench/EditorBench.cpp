@@ -9,16 +9,15 @@
 // tick cases sweep both meters once before measuring (EditorBenchSupport.h).
 // Presets go to a HOME of the benchmark's own.
 
-#include "Receiver2Edition.h"
 #include "EditorBenchSupport.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver2Artwork.h"
+#include "Receiver2Edition.h"
 #include "UsagePing.h"
 
 #include <cstdlib>
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
@@ -30,22 +29,17 @@ struct Session
         home.createDirectory ();
         ::setenv ("HOME", home.getFullPathName ().toRawUTF8 (), 1);
         UsagePing::pingSent.store (true); // no usage ping from a benchmark
-        QWSharedMemory::setNamePrefixForTesting ("r2edbench" + juce::String ((int) ::getpid ()) + "_");
         processor = std::make_unique<QuorrinReceiverAudioProcessor> (receiver2::edition ());
     }
     ~Session ()
     {
         processor.reset ();
-        for (const char* name :
-             {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-              "tvelmar3_ParamSyncII_v2"})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-        QWSharedMemory::setNamePrefixForTesting ({});
         home.deleteRecursively ();
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home = juce::File::createTempFile ("quorrin-editor-bench");
+    OwnSharedObjects objects;
     std::unique_ptr<QuorrinReceiverAudioProcessor> processor;
 };
 

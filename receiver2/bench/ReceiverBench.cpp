@@ -10,8 +10,9 @@
 // publishing is not), with a clock read around it; BaselineCopy times a copy of the block's
 // stereo samples the same way, which shows what the clock reads themselves cost.
 
-#include "Receiver2Edition.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinReceiverAudioProcessor.h"
+#include "Receiver2Edition.h"
 #include "UsagePing.h"
 
 #include <benchmark/benchmark.h>
@@ -20,8 +21,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
@@ -57,7 +56,6 @@ struct Bench
     Bench (Case c, int blockSize)
         : n (blockSize)
     {
-        QWSharedMemory::setNamePrefixForTesting ("r2bench" + juce::String ((int) ::getpid()) + "_");
         processor = std::make_unique<QuorrinReceiverAudioProcessor> (receiver2::edition ());
         send = std::make_unique<SharedAudioBusManager>();
         processor->setPlayHead (&playHead);
@@ -74,12 +72,7 @@ struct Bench
     ~Bench()
     {
         processor.reset();
-        send.reset();
-        for (const char* name :
-             {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-              "tvelmar3_ParamSyncII_v2"})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
-        QWSharedMemory::setNamePrefixForTesting ({});
+        send.reset ();
     }
 
     void prepare()
@@ -108,6 +101,7 @@ struct Bench
 
     const int n;
     FixedPlayHead playHead;
+    OwnSharedObjects objects;
     std::unique_ptr<QuorrinReceiverAudioProcessor> processor;
     std::unique_ptr<SharedAudioBusManager> send;
     juce::AudioBuffer<float> buffer, music;

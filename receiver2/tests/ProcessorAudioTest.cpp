@@ -1,5 +1,6 @@
-#include "Receiver2Edition.h"
+#include "OwnSharedObjects.h"
 #include "ProcessorTestSupport.h"
+#include "Receiver2Edition.h"
 
 #include <gtest/gtest.h>
 
@@ -398,16 +399,7 @@ TEST (ReceiverSync, SwitchFollowsItsParameterAndOnlyProcessedBlocksCountAsActivi
 // passes its music untouched, shows no voice level and still reports its latency.
 TEST (ReceiverAudio, WithoutTheBusTheMusicIsOnlyDelayed)
 {
-    const juce::String prefix = "r2nobus" + juce::String ((int) ::getpid()) + "_";
-    const char* const names[] = {SharedAudioBusManager::kObjectName,
-                                 QuorrinReceiverAudioProcessor::kAssignmentObjectName, "tvelmar3_ParamSyncII_v2"};
-    QWSharedMemory::setNamePrefixForTesting (prefix);
-    auto unlinkAll = [&]
-    {
-        for (const char* name : names)
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
-    };
-    unlinkAll();
+    const OwnSharedObjects objects;
 
     const int fd = ::shm_open (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8(),
                                O_CREAT | O_EXCL | O_RDWR, 0600);
@@ -448,7 +440,4 @@ TEST (ReceiverAudio, WithoutTheBusTheMusicIsOnlyDelayed)
         setReal (p, "lookahead", 0);
         EXPECT_TRUE (p.areLookaheadSendsInSync());
     }
-
-    unlinkAll();
-    QWSharedMemory::setNamePrefixForTesting (ownSharedObjectPrefix());
 }

@@ -14,7 +14,7 @@ class SendFirstEditionTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    ScopedObjects objects;
+    OwnSharedObjects objects;
     ScopedClocks clocks;
 
     static juce::AudioBuffer<float> constant (int numChannels, int n, float v0, float v1)

@@ -9,13 +9,12 @@
 // Presets go to a Documents folder of the benchmark's own.
 
 #include "EditorBenchSupport.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "QuorrinSendProcessorEditor.h"
 #include "SendIIEdition.h"
 
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
@@ -25,7 +24,6 @@ struct Session
     Session ()
     {
         documents.createDirectory ();
-        QWSharedMemory::setNamePrefixForTesting ("s2edbench" + juce::String ((int) ::getpid ()) + "_");
         processor = std::make_unique<QuorrinSendAudioProcessor> (send2::edition ());
         // The gain-reduction meter follows the compressor only while it is on.
         processor->parameters.strip->compEnabled.setValueNotifyingHost (1.0f);
@@ -33,10 +31,6 @@ struct Session
     ~Session ()
     {
         processor.reset ();
-        for (const char* name :
-             {SharedAudioBusManager::kObjectName, QuorrinSendAudioProcessor::kBusCounterObjectName})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-        QWSharedMemory::setNamePrefixForTesting ({});
         documents.deleteRecursively ();
     }
 
@@ -47,6 +41,7 @@ struct Session
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File documents = juce::File::createTempFile ("quorrin-send-editor-bench");
+    OwnSharedObjects objects;
     std::unique_ptr<QuorrinSendAudioProcessor> processor;
 };
 

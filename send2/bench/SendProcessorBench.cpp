@@ -1,15 +1,13 @@
 // The whole Send at 48 kHz stereo with compressor and equaliser on, publishing into a bus of
 // its own; reports nanoseconds per stereo frame.
-#include "SendIIEdition.h"
-#include "QWSharedMemory.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "SendBenchSetup.h"
+#include "SendIIEdition.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
@@ -76,15 +74,10 @@ BENCHMARK (BM_SendProcessBlockPreProcess)->Arg (512)->Arg (64);
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto prefix = "s2bench" + juce::String ((int) ::getpid ()) + "_";
-    QWSharedMemory::setNamePrefixForTesting (prefix);
+    const OwnSharedObjects objects;
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks ();
     benchmark::Shutdown ();
-
-    ::shm_unlink (QWSharedMemory::systemNameFor ("SharedAudioBus_v8").toRawUTF8 ());
-    ::shm_unlink (
-        QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8 ());
     return 0;
 }

@@ -12,7 +12,7 @@ using namespace send_test;
 TEST (AudioThreadAllocation, ProcessAndBypassAllocateNothingAfterPreparation)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ScopedObjects objects;
+    OwnSharedObjects objects;
     ScopedClocks clocks;
 
     // The counter itself works.

@@ -13,7 +13,7 @@ using namespace send_test;
 TEST (AudioThreadRealtime, AutomatingEverySendParameterLocksAllocatesAndCallsNothing)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ScopedObjects objects;
+    OwnSharedObjects objects;
     ScopedClocks clocks;
 
     QuorrinSendAudioProcessor p{send2::edition ()};

@@ -19,7 +19,7 @@ class SendLookaheadStateTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    ScopedObjects objects;
+    OwnSharedObjects objects;
     ScopedClocks clocks;
 
     /** Plays for ms milliseconds in 10 ms blocks, ticking the timer every 250 ms as the host would. */
@@ -206,7 +206,7 @@ TEST_F (SendLookaheadStateTest, TheFirstTickAfterAnUnclaimedRunClaimsAndDecidesA
 
     // Without a bus there is no table at all: only restores change the lookahead. A bus
     // object one byte short leaves the instance unattached.
-    ScopedObjects shortBus;
+    OwnSharedObjects shortBus;
     QWSharedMemory tooSmall (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment) - 1);
     QuorrinSendAudioProcessor unattached{send2::edition ()};
     EXPECT_FALSE (unattached.getBus ().isAttached ());

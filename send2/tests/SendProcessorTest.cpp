@@ -15,7 +15,7 @@ class SendProcessorTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    ScopedObjects objects;
+    OwnSharedObjects objects;
     ScopedClocks clocks;
 
     /** One block of a constant value on both channels, through processBlock. */

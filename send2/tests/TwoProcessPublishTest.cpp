@@ -1,42 +1,16 @@
 // A Send in another process publishes; a Receiver here hears it within its window.
-#include "Receiver2Edition.h"
-#include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
+#include "Receiver2Edition.h"
 #include "SendTestSupport.h"
 #include "UsagePing.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace
-{
-struct PeerObjects
-{
-    PeerObjects ()
-    {
-        UsagePing::pingSent.store (true); // a test Receiver never pings nor writes the user's cache
-        prefix = "s2p" + juce::String ((int) ::getpid ()) + "_";
-        QWSharedMemory::setNamePrefixForTesting (prefix);
-    }
-
-    ~PeerObjects ()
-    {
-        for (const char* name : {"SharedAudioBus_v8", "tvelmar3_BusAssignment", "tvelmar3_RecAssignment",
-                                 "tvelmar3_ParamSyncII_v2"})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-        QWSharedMemory::setNamePrefixForTesting ({});
-    }
-
-    juce::String prefix;
-};
-} // namespace
-
 TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    PeerObjects objects;
+    UsagePing::pingSent.store (true); // a test Receiver never pings nor writes the user's cache
+    const OwnSharedObjects objects;   // the peer opens them under the same prefix
 
     // The Receiver attaches, prepares and reads once before the Send publishes, so the Send's
     // records lie above its baselines.

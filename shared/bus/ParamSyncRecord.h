@@ -33,6 +33,10 @@ static_assert (std::atomic<std::uint32_t>::is_always_lock_free && sizeof (std::a
 using ParamSyncRecordII = ParamSyncRecord<9>;
 using ParamSyncRecordI = ParamSyncRecord<5>;
 
+/** The shared-memory objects the two records live in. */
+inline constexpr const char* kParamSyncRecordIIObjectName = "tvelmar3_ParamSyncII_v2";
+inline constexpr const char* kParamSyncRecordIObjectName = "tvelmar3_ParamSync_v4";
+
 static_assert (offsetof (ParamSyncRecordII, seq) == 0);
 static_assert (offsetof (ParamSyncRecordII, publisherId) == 4);
 static_assert (offsetof (ParamSyncRecordII, publishTimeMs) == 8);

@@ -111,7 +111,7 @@ TEST (SendFirstEditor, WithoutArtworkFillsOneColourAndTheControlsStillWork)
 
 TEST (SendFirstEditor, ProcessorMakesItsOwnEditorOnRequest)
 {
-    send_test::ScopedObjects objects;
+    OwnSharedObjects objects;
     QuorrinSendAudioProcessor processor{send1::edition ()};
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded ());
     ASSERT_NE (dynamic_cast<send1::QuorrinSendProcessorEditor*> (editor.get ()), nullptr);

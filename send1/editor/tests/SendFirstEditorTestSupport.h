@@ -31,7 +31,7 @@ struct EditorFixture
         parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
     }
 
-    send_test::ScopedObjects objects;
+    OwnSharedObjects objects;
     QuorrinSendAudioProcessor processor{send1::edition ()};
     std::unique_ptr<send1::QuorrinSendProcessorEditor> editor;
 };

@@ -36,7 +36,7 @@ struct ScopedHome
 TEST (SendEditorLifecycle, HostOpensAndClosesTheEditorRepeatedlyWhileAudioRuns)
 {
     ScopedHome home;
-    send_test::ScopedObjects objects;
+    OwnSharedObjects objects;
     QuorrinSendAudioProcessor processor{send2::edition ()};
     processor.apvts.getParameter (SendIIParameters::compEnabled)->setValueNotifyingHost (1.0f);
     processor.setPlayConfigDetails (2, 2, 48000.0, 256);

@@ -26,7 +26,7 @@ struct EditorFixture
         parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
     }
 
-    send_test::ScopedObjects objects;
+    OwnSharedObjects objects;
     ui_test::TemporaryDocuments documents;
     QuorrinSendAudioProcessor processor{send2::edition ()};
     std::unique_ptr<QuorrinSendProcessorEditor> editor;

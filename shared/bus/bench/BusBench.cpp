@@ -7,6 +7,7 @@
 //                 copying the 4 new records timed the same way
 
 #include "BusColumnReader.h"
+#include "OwnSharedObjects.h"
 #include "PeakMailbox.h"
 #include "SharedAudioBusManager.h"
 
@@ -15,8 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,18 +23,11 @@ namespace
 /** A bus object of the benchmark's own, removed again at the end. */
 struct BenchBus
 {
-    BenchBus ()
-    {
-        QWSharedMemory::setNamePrefixForTesting ("bench" + juce::String ((int) ::getpid ()) + "_");
-        bus = std::make_unique<SharedAudioBusManager> ();
-    }
+    BenchBus () { bus = std::make_unique<SharedAudioBusManager> (); }
 
-    ~BenchBus ()
-    {
-        bus.reset ();
-        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8 ());
-    }
+    ~BenchBus () { bus.reset (); }
 
+    OwnSharedObjects objects;
     std::unique_ptr<SharedAudioBusManager> bus;
 };
 

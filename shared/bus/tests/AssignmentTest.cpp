@@ -2,6 +2,7 @@
 #include "CoordinationPeerProcess.h"
 #include "CoordinationTestProcessor.h"
 #include "CoordinationTestSupport.h"
+#include "OwnSharedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST (Assignment, NextNumberComesFromTheCounterAndIsSetWithAGesture)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.counterBefore);
-        coordination_test::ScopedTestObjects objects;
+        OwnSharedObjects objects;
         CounterView counter ("tvelmar3_RecAssignment");
         ASSERT_NE (counter.shm.base, nullptr);
         counter.value () = row.counterBefore;
@@ -87,7 +88,7 @@ TEST (Assignment, NextNumberComesFromTheCounterAndIsSetWithAGesture)
 
 TEST (Assignment, AnInstanceTakesOneNumberOnlyAndAChoiceMovesTheCounterOn)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     CoordinationTestProcessor processor;
     auto& choice = processor.parameter ("bus");
 
@@ -118,7 +119,7 @@ TEST (Assignment, AnInstanceTakesOneNumberOnlyAndAChoiceMovesTheCounterOn)
 
 TEST (Assignment, MissingOrShortCounterLeavesTheParameterAlone)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     QWSharedMemory shortObject ("tvelmar3_RecAssignment", 2);
     ASSERT_EQ (shortObject.size, 2);
 
@@ -139,7 +140,7 @@ TEST (Assignment, MissingOrShortCounterLeavesTheParameterAlone)
 // Instances in separate processes number themselves from the shared counters.
 TEST (AssignmentAcrossProcesses, InstancesNumberThemselvesInCreationOrder)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     std::vector<std::unique_ptr<coordination_test::PeerProcess>> peers;
 
     for (int i = 0; i < 6; ++i)

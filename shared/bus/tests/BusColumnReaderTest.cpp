@@ -1,5 +1,6 @@
 #include "BusColumnReader.h"
-#include "BusTestNames.h"
+#include "OwnSharedObjects.h"
+#include "QWSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ constexpr std::int64_t kNow = 48000;
 
 struct ColumnFixture : ::testing::Test
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager bus;
     BusColumnReader reader;
     MailboxReadReport report;
@@ -121,7 +122,7 @@ TEST_F (ColumnFixture, FallbackWhenEitherSideHasNoPosition)
 
 TEST (BusColumnReader, NotAttachedReadsNothing)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     QWSharedMemory shortObject (SharedAudioBusManager::kObjectName, 100);
     SharedAudioBusManager bus;
     BusColumnReader reader;

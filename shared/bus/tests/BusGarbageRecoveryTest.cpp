@@ -1,7 +1,8 @@
 // A hostile process fills every ring with garbage once; a Send and a Receiver in two other
 // processes must hear each other again within two laps of the ring after it stops.
 #include "BusPeerProcess.h"
-#include "BusTestNames.h"
+#include "OwnSharedObjects.h"
+#include "SharedAudioBusManager.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,10 @@ class BusGarbageRecovery : public ::testing::TestWithParam<GarbageKind>
 
 TEST_P (BusGarbageRecovery, SendAndReceiverProcessesDuckAgainWithinTwoLaps)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager hostile;
     ASSERT_TRUE (hostile.isAttached ());
-    const auto prefix = names.prefix.toStdString ();
+    const auto prefix = objects.prefix.toStdString ();
     constexpr std::int64_t P = 480000;
     constexpr int kBlock = 64;
 

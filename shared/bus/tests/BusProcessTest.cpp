@@ -1,6 +1,6 @@
 #include "BusColumnReader.h"
 #include "BusPeerProcess.h"
-#include "BusTestNames.h"
+#include "OwnSharedObjects.h"
 #include "PeakMailbox.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +13,20 @@ namespace
 using quorrin::kUnknownPosition;
 constexpr std::int64_t kAt = 960000;
 
-std::string prefixOf (const BusTestNames& names)
+std::string prefixOf (const OwnSharedObjects& objects)
 {
-    return names.prefix.toStdString ();
+    return objects.prefix.toStdString ();
 }
 
 TEST (BusAcrossProcesses, TwoProcessesOpenTheBusAndExactlyOneInitialises)
 {
     for (int round = 0; round < 4; ++round)
     {
-        BusTestNames names;
+        OwnSharedObjects objects;
 
         // Nothing exists yet: both race for the exclusive create, the resize and the init.
-        BusPeerProcess first ({prefixOf (names), "attach"});
-        BusPeerProcess second ({prefixOf (names), "attach"});
+        BusPeerProcess first ({prefixOf (objects), "attach"});
+        BusPeerProcess second ({prefixOf (objects), "attach"});
         ASSERT_TRUE (first.started () && second.started ());
 
         // Both are parked on their stdin: release them together.
@@ -55,7 +55,7 @@ TEST (BusAcrossProcesses, TwoProcessesOpenTheBusAndExactlyOneInitialises)
 
 TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager bus;
     BusColumnReader reader;
     MailboxReadReport report;
@@ -63,9 +63,10 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report); // first block: column 1's baselines
 
     // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9.
-    BusPeerProcess inside ({prefixOf (names), "publish", "2", std::to_string (kAt - 768), "0", "1", "0.3"});
+    BusPeerProcess inside ({prefixOf (objects), "publish", "2", std::to_string (kAt - 768), "0", "1", "0.3"});
     ASSERT_EQ (inside.readLine (), "published 1");
-    BusPeerProcess outside ({prefixOf (names), "publish", "2", std::to_string (kAt + 769), "-1", "1", "0.9"});
+    BusPeerProcess outside (
+        {prefixOf (objects), "publish", "2", std::to_string (kAt + 769), "-1", "1", "0.9"});
     ASSERT_EQ (outside.readLine (), "published 1");
 
     report = {};
@@ -89,14 +90,14 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
 
 TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheRingStops)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager bus;
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
     reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report);
 
-    BusPeerProcess send ({prefixOf (names), "publish", "0", "unknown", "0", "1", "0.5"});
+    BusPeerProcess send ({prefixOf (objects), "publish", "0", "unknown", "0", "1", "0.5"});
     ASSERT_EQ (send.readLine (), "published 1");
 
     auto deliveredReads = [&]
@@ -122,13 +123,13 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
 
 TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager bus;
     ASSERT_TRUE (bus.isAttached ());
     auto& seg = *bus.getSegment ();
 
-    BusPeerProcess victim ({prefixOf (names), "stuck", "0", "10"});
-    BusPeerProcess lonelyVictim ({prefixOf (names), "stuck", "1", "0"});
+    BusPeerProcess victim ({prefixOf (objects), "stuck", "0", "10"});
+    BusPeerProcess lonelyVictim ({prefixOf (objects), "stuck", "1", "0"});
     ASSERT_EQ (victim.readLine (), "stuck");
     ASSERT_EQ (lonelyVictim.readLine (), "stuck");
     victim.killNow ();

@@ -2,7 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "BusColumnReader.h"
-#include "BusTestNames.h"
+#include "OwnSharedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace
 {
 TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager send, receiver;
     ASSERT_TRUE (send.isAttached () && receiver.isAttached ());
     BusColumnReader reader;

@@ -1,6 +1,7 @@
 #include "BusPeerProcess.h"
-#include "BusTestNames.h"
+#include "OwnSharedObjects.h"
 #include "PeakMailbox.h"
+#include "SharedAudioBusManager.h"
 #include "StressPayload.h"
 
 #include <gtest/gtest.h>
@@ -55,20 +56,13 @@ void checkRing (const SharedAudioBus& ring, std::int64_t& newestSeen, MailboxRea
 
 TEST (BusStress, WritersInSeveralProcessesNeverHandAReaderATornRecord)
 {
-    BusTestNames names;
+    OwnSharedObjects objects{stress::kCounterObjectName};
     QWSharedMemory counter (stress::kCounterObjectName, 8);
-    struct CounterUnlinker
-    {
-        ~CounterUnlinker ()
-        {
-            ::shm_unlink (QWSharedMemory::systemNameFor (stress::kCounterObjectName).toRawUTF8 ());
-        }
-    } unlinkCounter;
 
     SharedAudioBusManager bus;
     ASSERT_TRUE (bus.isAttached ());
     ASSERT_NE (counter.base, nullptr);
-    const auto prefix = names.prefix.toStdString ();
+    const auto prefix = objects.prefix.toStdString ();
 
     // All writers share row 0, so every ring has several writers at once; one more writer is
     // killed while it hammers, wherever it happens to be in a record.
@@ -138,7 +132,7 @@ TEST (BusStress, WritersInSeveralProcessesNeverHandAReaderATornRecord)
 // sanitizer can watch every access to the rings.
 TEST (BusStress, WriterThreadsNeverHandAReaderThreadATornRecord)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     constexpr int kThreadPublishes = 40000;
     std::atomic<std::uint64_t> counter{0};
     std::atomic<int> writersLeft{2}, readersReady{0};

@@ -1,5 +1,6 @@
 #include "CoordinationTestSupport.h"
 #include "LookaheadPresence.h"
+#include "OwnSharedObjects.h"
 #include "ParamSyncTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ int allocationsDuring (Fn&& fn)
 
 TEST (CoordinationRealtime, AudioThreadStepsDoNotAllocate)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     coordination_test::FakeWallClock clock (1'700'000'000'000);
     coordination_test::TestSegment segment;
     ParamSyncReceiver receiver;

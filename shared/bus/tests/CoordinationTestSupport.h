@@ -34,17 +34,6 @@ private:
     static std::atomic<std::int64_t> monotonicMs;
 };
 
-/** Gives every shared object opened from now on in this process a name of its own, and
-    unlinks the objects the coordination classes use when it goes away. */
-class ScopedTestObjects
-{
-public:
-    ScopedTestObjects ();
-    ~ScopedTestObjects ();
-
-    const juce::String prefix;
-};
-
 /** An attachment to the bus segment, as a processor makes it; a fresh segment has all its
     presence entries free. */
 class TestSegment

@@ -3,6 +3,7 @@
 
 #include "CoordinationTestSupport.h"
 #include "LookaheadPresence.h"
+#include "OwnSharedObjects.h"
 #include "ParamSyncTestSupport.h"
 #include "TimerHelper.h"
 
@@ -103,7 +104,7 @@ protected:
     static constexpr const char* floats[] = {"attack",     "release",     "amount",     "threshold",
                                              "carve_freq", "carve_depth", "carve_width"};
 
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock{kStart};
     std::vector<std::unique_ptr<ParamSyncReceiver>> publishers;
     ParamSyncReceiver reader;

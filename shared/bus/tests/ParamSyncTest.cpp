@@ -1,5 +1,6 @@
 #include "CoordinationPeerProcess.h"
 #include "CoordinationTestSupport.h"
+#include "OwnSharedObjects.h"
 #include "ParamSyncTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ using RecordI = RecordView<5>;
 class ParamSync : public ::testing::Test
 {
 protected:
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock{kStart};
     RecordII record{"tvelmar3_ParamSyncII_v2"};
     ParamSyncReceiver a, b;
@@ -445,7 +446,7 @@ TEST (ParamSyncJoined, OnlyWhileTheBeaconShowsAnotherReceiverOfTheEditionInStep)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        coordination_test::ScopedTestObjects objects;
+        OwnSharedObjects objects;
         FakeWallClock clock (kStart);
         ParamSyncReceiver own (row.own);
         ASSERT_TRUE (own.sync.hasRecord ());
@@ -471,7 +472,7 @@ TEST (ParamSyncJoined, OnlyWhileTheBeaconShowsAnotherReceiverOfTheEditionInStep)
 // read: outside the sequence lock, so ticking alone publishes nothing.
 TEST (ParamSyncJoined, StampIsTheTagAboveTheActivityTimeInTheRecordsLastWord)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart + 1234);
     RecordII recordII ("tvelmar3_ParamSyncII_v2");
     RecordI recordI ("tvelmar3_ParamSync_v4");
@@ -503,7 +504,7 @@ TEST (ParamSyncJoined, StampIsTheTagAboveTheActivityTimeInTheRecordsLastWord)
 // need not alternate), and once it is gone the look turns plain a little over 2 s later.
 TEST (ParamSyncJoined, AnotherCountsUntilItsLastStampIsOutOfStep)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart);
     ParamSyncReceiver own;
     auto other = std::make_unique<ParamSyncReceiver> ();
@@ -533,7 +534,7 @@ TEST (ParamSyncJoined, AnotherCountsUntilItsLastStampIsOutOfStep)
 
 TEST (ParamSyncLifecycle, MissingOrShortRecordLeavesSyncIdle)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart);
     QWSharedMemory shortObject ("tvelmar3_ParamSyncII_v2", 48); // a five-value record's size
     ASSERT_EQ (shortObject.size, 48);
@@ -556,7 +557,7 @@ TEST (ParamSyncLifecycle, MissingOrShortRecordLeavesSyncIdle)
 
 TEST (ParamSyncLifecycle, DestroyedManagerStopsListening)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart);
     CoordinationTestProcessor processor;
     RecordII record ("tvelmar3_ParamSyncII_v2");
@@ -575,7 +576,7 @@ TEST (ParamSyncLifecycle, DestroyedManagerStopsListening)
 
 TEST (ParamSyncEditions, FirstAndSecondEditionsNeverExchangeValues)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart);
     ParamSyncReceiver a2, b2, a1 (coordination_test::receiverISync ()),
         b1 (coordination_test::receiverISync ());
@@ -624,7 +625,7 @@ TEST (ParamSyncEditions, FirstAndSecondEditionsNeverExchangeValues)
 // not when their activity lies more than 2000 ms apart.
 TEST (ParamSyncAcrossProcesses, PublishedInOneProcessAppliedInAnother)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart);
     ParamSyncReceiver local;
     local.play ();
@@ -728,7 +729,7 @@ TEST (ParamSyncAbandonedWriter, AnOddSeqThatStandsASecondIsTakenOverByTheNextPub
         for (const auto& row : rows)
         {
             SCOPED_TRACE (std::string (edition->objectName) + ": " + row.name);
-            coordination_test::ScopedTestObjects objects;
+            OwnSharedObjects objects;
             FakeWallClock clock (kStart);
             ParamSyncReceiver a (*edition), b (*edition);
             EditionRecord record (*edition);
@@ -793,7 +794,7 @@ TEST_P (ParamSyncAfterAKilledWriter, AChangeOnOneReceiverReachesTheOther)
     const std::string edition = GetParam ();
     const auto& syncEdition =
         edition == "I" ? coordination_test::receiverISync () : coordination_test::receiverIISync ();
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     FakeWallClock clock (kStart);
     ParamSyncReceiver local (syncEdition);
     EditionRecord record (syncEdition);

@@ -9,7 +9,7 @@ namespace coordination_test
 inline const ParamSyncEdition& receiverIISync ()
 {
     static const auto edition = ParamSyncEdition::forRecord<ParamSyncRecordII> (
-        "tvelmar3_ParamSyncII_v2",
+        kParamSyncRecordIIObjectName,
         {"attack", "release", "amount", "threshold", "eq_carve", "carve_freq", "carve_depth", "carve_width",
          "lookahead"},
         8, {"receiver", "sync_enabled", "bypass", "meter_source"});
@@ -19,7 +19,7 @@ inline const ParamSyncEdition& receiverIISync ()
 inline const ParamSyncEdition& receiverISync ()
 {
     static const auto edition = ParamSyncEdition::forRecord<ParamSyncRecordI> (
-        "tvelmar3_ParamSync_v4", {"attack", "release", "amount", "threshold", "lookahead"}, 4,
+        kParamSyncRecordIObjectName, {"attack", "release", "amount", "threshold", "lookahead"}, 4,
         {"receiver", "sync_enabled", "bypass"});
     return edition;
 }

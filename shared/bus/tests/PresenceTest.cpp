@@ -1,6 +1,7 @@
 #include "CoordinationPeerProcess.h"
 #include "CoordinationTestSupport.h"
 #include "LookaheadPresence.h"
+#include "OwnSharedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -407,7 +408,7 @@ TEST (Presence, UnattachedInstanceNeverTouchesAnything)
 // Owners in other processes claim, refresh, lose and release entries of one real segment.
 TEST (PresenceAcrossProcesses, EntriesAreClaimedRefreshedTakenOverAndReleased)
 {
-    coordination_test::ScopedTestObjects objects;
+    OwnSharedObjects objects;
     coordination_test::TestSegment segment;
     auto* table = segment.presence ();
     ASSERT_NE (table, nullptr);

@@ -1,5 +1,5 @@
 #include "SharedAudioBusManager.h"
-#include "BusTestNames.h"
+#include "OwnSharedObjects.h"
 #include "PeakMailbox.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ SharedAudioBusSegment& segmentOf (QWSharedMemory& shm)
 
 TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
 
     // Left by a creator that died before initialising: reserved bytes and padding hold junk.
     QWSharedMemory pre (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
@@ -63,7 +63,7 @@ TEST (SharedAudioBusManager, FirstInstanceInitialisesOnlyTheFieldsItOwns)
 
 TEST (SharedAudioBusManager, LaterInstanceKeepsContents)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager first;
     ASSERT_TRUE (first.isAttached ());
 
@@ -80,7 +80,7 @@ TEST (SharedAudioBusManager, LaterInstanceKeepsContents)
 
 TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     QWSharedMemory pre (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment) - 1);
     ASSERT_NE (pre.base, nullptr);
     ASSERT_EQ (pre.size, 142399);
@@ -102,7 +102,7 @@ TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)
 // The constructor's own wait: about 500 x 1 ms, once, then it goes on with the segment.
 TEST (SharedAudioBusManager, InitialiserThatDiedHalfWayDelaysAttachButDoesNotPreventIt)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     QWSharedMemory pre (SharedAudioBusManager::kObjectName, (int) sizeof (SharedAudioBusSegment));
     ASSERT_NE (pre.base, nullptr);
     segmentOf (pre).initState.store (1);
@@ -120,7 +120,7 @@ TEST (SharedAudioBusManager, InitialiserThatDiedHalfWayDelaysAttachButDoesNotPre
 // field stores would land on the newer record under a valid sequence number.
 TEST (SharedAudioBusManager, PublishLeavesACellThatALateWriterIsStillFillingAlone)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager manager;
     ASSERT_TRUE (manager.isAttached ());
     auto& ring = manager.getSegment ()->buses[0];
@@ -157,7 +157,7 @@ TEST (SharedAudioBusManager, PublishLeavesACellThatALateWriterIsStillFillingAlon
 
 TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager manager;
     ASSERT_TRUE (manager.isAttached ());
     auto& seg = *manager.getSegment ();
@@ -201,7 +201,7 @@ TEST (SharedAudioBusManager, PublishWritesOneRecordIntoEachRingOfTheRow)
 
 TEST (SharedAudioBusManager, SampleRateStampGoesIntoAllRingsWhenRingZeroDiffers)
 {
-    BusTestNames names;
+    OwnSharedObjects objects;
     SharedAudioBusManager manager;
     ASSERT_TRUE (manager.isAttached ());
     auto& buses = manager.getSegment ()->buses;

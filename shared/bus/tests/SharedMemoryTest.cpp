@@ -1,3 +1,4 @@
+#include "OwnSharedObjects.h"
 #include "QWSharedMemory.h"
 
 #include <fcntl.h>
@@ -11,17 +12,20 @@
 namespace
 {
 // Names of our own, unique per test process, so runs never touch the product's objects.
+// These tests look at the names themselves, so no prefix is in force.
 juce::String uniqueName (const char* tag)
 {
-    return juce::String ("test_") + tag + "_" + juce::String ((int) ::getpid ()) + "_" +
-           juce::String::toHexString ((juce::int64) juce::Random::getSystemRandom ().nextInt64 ());
+    return OwnSharedObjects::uniquePrefix () + tag;
 }
 
+/** Unlinks the object before (a crashed run with the same process id may have left it) and
+    after. */
 struct Unlinker
 {
     explicit Unlinker (juce::String n)
         : name (QWSharedMemory::systemNameFor (n))
     {
+        ::shm_unlink (name.toRawUTF8 ());
     }
     ~Unlinker () { ::shm_unlink (name.toRawUTF8 ()); }
     juce::String name;

@@ -1,6 +1,8 @@
 #include <gin/EQ.h>
 #include <gin/Filter.h>
 
+#include "MatchedZModel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,54 +12,14 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-using cd = std::complex<double>;
+using matched_z::analogue;
+using matched_z::analoguePoles;
+using matched_z::cd;
+using matched_z::kPi;
 
 double toDb (double x)
 {
     return 20.0 * std::log10 (x);
-}
-
-/** The analogue prototypes, written out as transfer functions of s (A = sqrt(gain)). */
-cd analogue (gin::Filter::Type type, double f0, double q, double gain, cd s)
-{
-    const double A = std::sqrt (gain), w = 2.0 * kPi * f0, r = std::sqrt (A);
-    switch (type)
-    {
-        case gin::Filter::lowshelf:
-            return A * (s * s + r / q * w * s + A * w * w) / (A * s * s + r / q * w * s + w * w);
-        case gin::Filter::highshelf:
-            return A * (A * s * s + r / q * w * s + w * w) / (s * s + r / q * w * s + A * w * w);
-        case gin::Filter::peak:
-            return (s * s + A / q * w * s + w * w) / (s * s + w / (A * q) * s + w * w);
-        case gin::Filter::none:
-            break;
-    }
-    return 1.0;
-}
-
-/** The analogue poles: the roots of the denominator above. */
-std::pair<cd, cd> analoguePoles (gin::Filter::Type type, double f0, double q, double gain)
-{
-    const double A = std::sqrt (gain), w = 2.0 * kPi * f0, r = std::sqrt (A);
-    double b = 0, c = 0; // monic s^2 + b s + c
-    if (type == gin::Filter::lowshelf)
-    {
-        b = r / q * w / A;
-        c = w * w / A;
-    }
-    else if (type == gin::Filter::highshelf)
-    {
-        b = r / q * w;
-        c = A * w * w;
-    }
-    else
-    {
-        b = w / (A * q);
-        c = w * w;
-    }
-    const cd d = std::sqrt (cd (b * b - 4 * c));
-    return {(-b + d) / 2.0, (-b - d) / 2.0};
 }
 
 struct DesignCase
@@ -101,6 +63,35 @@ TEST_P (GinFilterDesign, PolesAreTheAnaloguePolesMappedThroughExpSTAndMagnitudeF
             analogue (c.type, (float) c.frequency, (float) c.q, (float) gain, cd (0.0, 2.0 * kPi * hz))));
         EXPECT_NEAR (toDb (f.getMagnitudeAt (hz)), want, 0.06) << "at " << hz << " Hz";
     }
+}
+
+TEST_P (GinFilterDesign, NoiseThroughTheSectionFollowsTheMatchedZModelSampleBySample)
+{
+    const auto c = GetParam ();
+    const float gain = (float) std::pow (10.0, c.gainDb / 20.0);
+
+    gin::Filter f;
+    f.setSampleRate (c.sampleRate);
+    f.setNumChannels (1);
+    f.setType (c.type);
+    f.setParams ((float) c.frequency, (float) c.q, gain);
+    matched_z::Section model (c.type, c.sampleRate, (float) c.frequency, (float) c.q, gain);
+
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    juce::AudioBuffer<float> buffer (1, 4000);
+    for (int i = 0; i < 4000; ++i)
+        buffer.setSample (0, i, noise (rng));
+    std::vector<double> want;
+    for (int i = 0; i < 4000; ++i)
+        want.push_back (model.process (buffer.getSample (0, i)));
+    f.process (buffer);
+
+    // The section stores its output as a float: half a unit in the last place of it.
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_NEAR (buffer.getSample (0, i), want[(size_t) i],
+                     1e-6 * std::max (1.0, std::abs (want[(size_t) i])))
+            << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Bands, GinFilterDesign,

@@ -1,38 +1,13 @@
-#include "Receiver2Edition.h"
 #include "LoopbackHttpServer.h"
-#include "QWSharedMemory.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinReceiverAudioProcessor.h"
+#include "Receiver2Edition.h"
 #include "UsagePing.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sys/mman.h>
 #include <unistd.h>
-
-namespace
-{
-// The shared objects a Receiver II opens, under names of this test process.
-const char* const kObjectNames[] = { "SharedAudioBus_v8", "tvelmar3_RecAssignment",
-                                     "tvelmar3_ParamSyncII_v2" };
-
-struct OwnSharedObjects
-{
-    OwnSharedObjects()
-    {
-        QWSharedMemory::setNamePrefixForTesting ("pingtest" + juce::String ((int) ::getpid()) + "_");
-        unlinkAll();
-    }
-
-    ~OwnSharedObjects() { unlinkAll(); }
-
-    static void unlinkAll()
-    {
-        for (const auto* name : kObjectNames)
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
-    }
-};
-} // namespace
 
 TEST (ReceiverConstruction, ReturnsAtOnceWhileThePingApiNeverAnswers)
 {

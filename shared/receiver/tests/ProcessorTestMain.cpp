@@ -1,3 +1,4 @@
+#include "OwnSharedObjects.h"
 #include "ProcessorTestSupport.h"
 #include "UsagePing.h"
 
@@ -9,10 +10,8 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     receiver2_test::TestClocks::install();
-    receiver2_test::useOwnSharedObjects();
+    const OwnSharedObjects objects;
     UsagePing::pingSent.store (true); // no usage ping here: it would write into the user's folder
     ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    receiver2_test::unlinkOwnSharedObjects();
-    return result;
+    return RUN_ALL_TESTS ();
 }

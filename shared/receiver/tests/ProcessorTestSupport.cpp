@@ -5,9 +5,6 @@
 #include "ParametersSyncManager.h"
 #include "WallClock.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace receiver2_test
 {
 std::atomic<std::int64_t> TestClocks::wallMs {1'700'000'000'000};
@@ -26,31 +23,6 @@ void TestClocks::advance (std::int64_t ms)
     wallMs.fetch_add (ms);
     counterMs.fetch_add ((std::uint32_t) ms);
     monotonicMs.fetch_add (ms);
-}
-
-namespace
-{
-const char* const kObjectNames[] = {SharedAudioBusManager::kObjectName,
-                                    QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-                                    "tvelmar3_ParamSyncII_v2",
-                                    "tvelmar3_ParamSync_v4"};
-}
-
-juce::String ownSharedObjectPrefix()
-{
-    return "r2test" + juce::String ((int) ::getpid()) + "_";
-}
-
-void useOwnSharedObjects()
-{
-    QWSharedMemory::setNamePrefixForTesting (ownSharedObjectPrefix());
-    unlinkOwnSharedObjects(); // a crashed earlier run with the same pid
-}
-
-void unlinkOwnSharedObjects()
-{
-    for (const char* name : kObjectNames)
-        ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8());
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const

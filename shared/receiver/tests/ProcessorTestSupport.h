@@ -22,12 +22,6 @@ struct TestClocks
     static void advance (std::int64_t ms);
 };
 
-/** Names shared objects after this process and unlinks them at the end. */
-void useOwnSharedObjects();
-/** The object-name prefix of useOwnSharedObjects. */
-juce::String ownSharedObjectPrefix();
-void unlinkOwnSharedObjects();
-
 /** A host's play head at a position the test sets (no position when unknown), rolling
     unless told. */
 class TestPlayHead : public juce::AudioPlayHead

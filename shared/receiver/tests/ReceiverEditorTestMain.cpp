@@ -1,3 +1,4 @@
+#include "OwnSharedObjects.h"
 #include "ProcessorTestSupport.h"
 #include "UsagePing.h"
 
@@ -20,11 +21,10 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         receiver2_test::TestClocks::install ();
-        receiver2_test::useOwnSharedObjects ();
+        const OwnSharedObjects objects;
         UsagePing::pingSent.store (true); // no usage ping from the tests
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS ();
-        receiver2_test::unlinkOwnSharedObjects ();
     }
     home.deleteRecursively ();
     return result;

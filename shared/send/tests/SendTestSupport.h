@@ -1,47 +1,15 @@
 #pragma once
 
-#include "QWSharedMemory.h"
+#include "OwnSharedObjects.h"
 #include "QuorrinSendAudioProcessor.h"
-#include "SharedAudioBusManager.h"
 
 #include "MillisecondCounter.h"
 #include "WallClock.h"
 
 #include <atomic>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace send_test
 {
-/** Shared-memory objects of this test's own (prefix with pid and a counter), unlinked at the
-    end. Nests: the prefix in force before is put back, and only this scope's objects are
-    unlinked, never the product's own. */
-class ScopedObjects
-{
-public:
-    ScopedObjects ()
-        : previous (QWSharedMemory::getNamePrefixForTesting ())
-    {
-        static std::atomic<int> counter{0};
-        prefix = "s2t" + juce::String ((int) ::getpid ()) + "x" + juce::String (counter++) + "_";
-        QWSharedMemory::setNamePrefixForTesting (prefix);
-    }
-
-    ~ScopedObjects ()
-    {
-        QWSharedMemory::setNamePrefixForTesting (prefix);
-        ::shm_unlink (QWSharedMemory::systemNameFor (SharedAudioBusManager::kObjectName).toRawUTF8 ());
-        ::shm_unlink (
-            QWSharedMemory::systemNameFor (QuorrinSendAudioProcessor::kBusCounterObjectName).toRawUTF8 ());
-        QWSharedMemory::setNamePrefixForTesting (previous);
-    }
-
-    juce::String prefix;
-
-private:
-    juce::String previous;
-};
-
 /** The wall clock and the millisecond counter, both set by hand while an instance lives. */
 class ScopedClocks
 {

@@ -162,14 +162,6 @@ class DamagedState : public ::testing::TestWithParam<Plugin>
 protected:
     DamagedState () { UsagePing::pingSent.store (true); } // a test Receiver never pings
 
-    ~DamagedState () override
-    {
-        for (const char* name : {QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-                                 receiver2::edition ().sync.objectName,
-                                 receiver1::edition ().sync.objectName})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-    }
-
     /** Every damage of one plug-in's state, made from its good state. */
     static std::vector<Damage> damagesOf (juce::AudioProcessor& p)
     {
@@ -255,7 +247,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    send_test::ScopedObjects objects;
+    OwnSharedObjects objects;
     send_test::ScopedClocks clocks;
 };
 

@@ -7,15 +7,14 @@
 // (preset file) would, and compares every parameter with the table bit for bit: the
 // normalised value the host sees and the real value the processor works with.
 
+#include "OwnSharedObjects.h"
 #include "PresetFileStore.h"
-#include "QWSharedMemory.h"
 #include "QuorrinReceiverAudioProcessor.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "Receiver1Edition.h"
 #include "Receiver2Edition.h"
 #include "SendFirstEdition.h"
 #include "SendIIEdition.h"
-#include "SharedAudioBusManager.h"
 #include "UsagePing.h"
 #include "receiver1/editor/QuorrinReceiverProcessorEditor.h"
 #include "receiver2/editor/QuorrinReceiverProcessorEditor.h"
@@ -27,8 +26,6 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -212,29 +209,6 @@ const Case kCases[] = {
      }},
 };
 
-/** Shared-memory objects of this case's own, unlinked at the end: a fresh instance takes the
-    first number and meets no record left by another case. */
-class OwnObjects
-{
-public:
-    OwnObjects ()
-    {
-        static int counter = 0;
-        QWSharedMemory::setNamePrefixForTesting ("stored" + juce::String ((int) ::getpid ()) + "x" +
-                                                 juce::String (counter++) + "_");
-    }
-
-    ~OwnObjects ()
-    {
-        for (const char* name :
-             {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-              QuorrinSendAudioProcessor::kBusCounterObjectName, receiver2::edition ().sync.objectName,
-              receiver1::edition ().sync.objectName})
-            ::shm_unlink (QWSharedMemory::systemNameFor (name).toRawUTF8 ());
-        QWSharedMemory::setNamePrefixForTesting ({});
-    }
-};
-
 /** A fresh processor of the plug-in, its parameter tree and the layout its editor's presets use. */
 struct Instance
 {
@@ -318,7 +292,7 @@ TEST (StoredState, EveryFileWrittenBeforeLoadsToTheSameParametersBitForBit)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE (c.file);
-        const OwnObjects objects;
+        const OwnSharedObjects objects; // a fresh instance takes the first number, meets no old record
         Instance instance (c.plugin);
         load (instance, storedFolder.getChildFile (c.file));
 
@@ -359,7 +333,7 @@ TEST (StoredState, EverySavedStateSavesBackToTheSameBytes)
             continue;
 
         SCOPED_TRACE (c.file);
-        const OwnObjects objects;
+        const OwnSharedObjects objects;
         Instance instance (c.plugin);
         load (instance, file);
 

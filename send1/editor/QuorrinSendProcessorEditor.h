@@ -5,6 +5,7 @@
 #include "InputMeter.h"
 #include "MainQueueMeterDrive.h"
 #include "Send1Artwork.h"
+#include "Send1EditorLayout.h"
 #include "SendSelectorComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,8 +24,8 @@ namespace send1
 class QuorrinSendProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr int kWidth = 333;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = Send1EditorLayout::width;
+    static constexpr int kHeight = Send1EditorLayout::height;
     static constexpr const char* kVersionText = "version 3.1.0";
     static constexpr const char* kBackgroundResource = "quorrinSendBGv2_png";
 

@@ -7,6 +7,7 @@
 #include "MainQueueMeterDrive.h"
 #include "PresetFileStore.h"
 #include "PresetMenu.h"
+#include "Send2EditorLayout.h"
 #include "SendArtwork.h"
 #include "VUMeter.h"
 
@@ -26,8 +27,8 @@ class QuorrinSendAudioProcessor;
 class QuorrinSendProcessorEditor : public juce::AudioProcessorEditor, private juce::ComboBox::Listener
 {
 public:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = Send2EditorLayout::width;
+    static constexpr int kHeight = Send2EditorLayout::height;
     static constexpr const char* kVersionText = "version P-3.1.0";
     static constexpr const char* kPresetFolder = "QuorrinSend/Presets";
     static constexpr const char* kBackgroundResource = "sendbackgroundtwo_png";

@@ -1,5 +1,6 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
+#include "LayoutPlaces.h"
 #include "Receiver1EditorLayout.h"
 #include "ReceiverParameterIDs.h"
 
@@ -238,30 +239,26 @@ void QuorrinReceiverProcessorEditor::paint (juce::Graphics& g)
 
 void QuorrinReceiverProcessorEditor::resized ()
 {
-    const std::pair<juce::Component*, LayoutRect> places[] = {
-        {&presetBox, layout::presetBox},
-        {&saveButton, layout::saveButton},
-        {receiverSelector.get (), layout::receiverSelector},
-        {&attackKnob, layout::attackKnob},
-        {&attackCaption, layout::attackCaption},
-        {&releaseKnob, layout::releaseKnob},
-        {&releaseCaption, layout::releaseCaption},
-        {&thresholdSlider, layout::thresholdSlider},
-        {&thresholdCaption, layout::thresholdCaption},
-        {&amountKnob, layout::amountKnob},
-        {&amountCaption, layout::amountCaption},
-        {vuMeter.get (), layout::vuMeter},
-        {&bypassButton, layout::bypassButton},
-        {&syncButton, layout::syncButton},
-        {&syncCaption, layout::syncCaption},
-        {&lookaheadBox, layout::lookaheadBox},
-        {&lookaheadCaption, layout::lookaheadCaption},
-        {&versionLabel, layout::versionLabel},
-        {&updateLink, layout::updateLink},
-        {&manualLink, layout::manualLink}};
-    for (const auto& [component, place] : places)
-        if (component != nullptr)
-            component->setBounds (place.as<juce::Rectangle<int>> ());
+    LayoutPlaces::apply ({{&presetBox, layout::presetBox},
+                          {&saveButton, layout::saveButton},
+                          {receiverSelector.get (), layout::receiverSelector},
+                          {&attackKnob, layout::attackKnob},
+                          {&attackCaption, layout::attackCaption},
+                          {&releaseKnob, layout::releaseKnob},
+                          {&releaseCaption, layout::releaseCaption},
+                          {&thresholdSlider, layout::thresholdSlider},
+                          {&thresholdCaption, layout::thresholdCaption},
+                          {&amountKnob, layout::amountKnob},
+                          {&amountCaption, layout::amountCaption},
+                          {vuMeter.get (), layout::vuMeter},
+                          {&bypassButton, layout::bypassButton},
+                          {&syncButton, layout::syncButton},
+                          {&syncCaption, layout::syncCaption},
+                          {&lookaheadBox, layout::lookaheadBox},
+                          {&lookaheadCaption, layout::lookaheadCaption},
+                          {&versionLabel, layout::versionLabel},
+                          {&updateLink, layout::updateLink},
+                          {&manualLink, layout::manualLink}});
 }
 
 juce::Component* QuorrinReceiverProcessorEditor::findControl (const juce::String& name) const

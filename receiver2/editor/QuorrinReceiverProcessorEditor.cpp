@@ -1,5 +1,6 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
+#include "LayoutPlaces.h"
 #include "Receiver2EditorLayout.h"
 #include "ReceiverParameterIDs.h"
 #include "SliderTextEntry.h"
@@ -294,29 +295,25 @@ void QuorrinReceiverProcessorEditor::resized ()
 {
     try
     {
-        const std::pair<juce::Component*, LayoutRect> places[] = {
-            {&syncButton, layout::syncButton},
-            {&bypassButton, layout::bypassButton},
-            {&receiverKnob, layout::receiverKnob},
-            {sidechainMeter.get (), layout::sidechainMeter},
-            {&thresholdSlider, layout::thresholdSlider},
-            {&attackKnob, layout::attackKnob},
-            {&releaseKnob, layout::releaseKnob},
-            {&presetBox, layout::presetBox},
-            {vuMeter.get (), layout::vuMeter},
-            {&meterSwitch, layout::meterSwitch},
-            {&amountKnob, layout::amountKnob},
-            {&lookaheadBox, layout::lookaheadBox},
-            {&carveButton, layout::carveButton},
-            {&carveFreqKnob, layout::carveFreqKnob},
-            {&carveDepthKnob, layout::carveDepthKnob},
-            {&carveWidthKnob, layout::carveWidthKnob},
-            {&versionLabel, layout::versionLabel},
-            {&updateLink, layout::updateLink},
-            {&manualLink, layout::manualLink}};
-        for (const auto& [component, place] : places)
-            if (component != nullptr)
-                component->setBounds (place.as<juce::Rectangle<int>> ());
+        LayoutPlaces::apply ({{&syncButton, layout::syncButton},
+                              {&bypassButton, layout::bypassButton},
+                              {&receiverKnob, layout::receiverKnob},
+                              {sidechainMeter.get (), layout::sidechainMeter},
+                              {&thresholdSlider, layout::thresholdSlider},
+                              {&attackKnob, layout::attackKnob},
+                              {&releaseKnob, layout::releaseKnob},
+                              {&presetBox, layout::presetBox},
+                              {vuMeter.get (), layout::vuMeter},
+                              {&meterSwitch, layout::meterSwitch},
+                              {&amountKnob, layout::amountKnob},
+                              {&lookaheadBox, layout::lookaheadBox},
+                              {&carveButton, layout::carveButton},
+                              {&carveFreqKnob, layout::carveFreqKnob},
+                              {&carveDepthKnob, layout::carveDepthKnob},
+                              {&carveWidthKnob, layout::carveWidthKnob},
+                              {&versionLabel, layout::versionLabel},
+                              {&updateLink, layout::updateLink},
+                              {&manualLink, layout::manualLink}});
     }
     catch (const std::exception&)
     {

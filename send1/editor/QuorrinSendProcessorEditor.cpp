@@ -1,5 +1,6 @@
 #include "QuorrinSendProcessorEditor.h"
 
+#include "LayoutPlaces.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "Send1EditorLayout.h"
 #include "SendParameters.h"
@@ -108,14 +109,11 @@ void QuorrinSendProcessorEditor::resized ()
 {
     try
     {
-        const std::pair<juce::Component*, LayoutRect> places[] = {{sendSelector.get (), layout::sendSelector},
-                                                                  {inputMeter.get (), layout::inputMeter},
-                                                                  {&gateSlider, layout::gateSlider},
-                                                                  {&gateLabel, layout::gateLabel},
-                                                                  {&versionLabel, layout::versionLabel}};
-        for (const auto& [component, place] : places)
-            if (component != nullptr)
-                component->setBounds (place.as<juce::Rectangle<int>> ());
+        LayoutPlaces::apply ({{sendSelector.get (), layout::sendSelector},
+                              {inputMeter.get (), layout::inputMeter},
+                              {&gateSlider, layout::gateSlider},
+                              {&gateLabel, layout::gateLabel},
+                              {&versionLabel, layout::versionLabel}});
     }
     catch (const std::exception&)
     {

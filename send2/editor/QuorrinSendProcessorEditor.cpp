@@ -1,5 +1,6 @@
 #include "QuorrinSendProcessorEditor.h"
 
+#include "LayoutPlaces.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "Send2EditorLayout.h"
 #include "SendParameters.h"
@@ -13,12 +14,6 @@ const juce::Colour kTextBoxBackground{0xff1a1a1a};
 constexpr double kTicksPerSecond = 60.0;
 
 namespace layout = Send2EditorLayout;
-
-struct Bounds
-{
-    juce::Component* component;
-    LayoutRect area;
-};
 } // namespace
 
 const std::vector<juce::String>& QuorrinSendProcessorEditor::presetParamIds ()
@@ -227,31 +222,28 @@ void QuorrinSendProcessorEditor::resized ()
 {
     try
     {
-        const Bounds places[] = {{&compThresholdSlider, layout::thresholdKnob},
-                                 {&compMakeupSlider, layout::makeupKnob},
-                                 {&lowShelfGainSlider, layout::lowShelfGainKnob},
-                                 {&lowShelfFreqSlider, layout::lowShelfFreqKnob},
-                                 {&peakGainSlider, layout::peakGainKnob},
-                                 {&peakFreqSlider, layout::peakFreqKnob},
-                                 {&peakQSlider, layout::peakQKnob},
-                                 {&highShelfGainSlider, layout::highShelfGainKnob},
-                                 {&highShelfFreqSlider, layout::highShelfFreqKnob},
-                                 {&busSlider, layout::busKnob},
-                                 {&gateSlider, layout::gateSlider},
-                                 {&compButton, layout::compButton},
-                                 {&eqButton, layout::eqButton},
-                                 {&preProcessButton, layout::preProcessButton},
-                                 {&sendBypassButton, layout::sendBypassButton},
-                                 {&compLimitSwitch, layout::compLimitSwitch},
-                                 {&directionSwitch, layout::directionSwitch},
-                                 {&presetBox, layout::presetBox},
-                                 {gainReductionMeter.get (), layout::gainReductionMeter},
-                                 {inputMeter.get (), layout::inputMeter},
-                                 {&versionLabel, layout::versionLabel},
-                                 {&manualLabel, layout::manualLabel}};
-        for (const auto& [component, area] : places)
-            if (component != nullptr)
-                component->setBounds (area.as<juce::Rectangle<int>> ());
+        LayoutPlaces::apply ({{&compThresholdSlider, layout::thresholdKnob},
+                              {&compMakeupSlider, layout::makeupKnob},
+                              {&lowShelfGainSlider, layout::lowShelfGainKnob},
+                              {&lowShelfFreqSlider, layout::lowShelfFreqKnob},
+                              {&peakGainSlider, layout::peakGainKnob},
+                              {&peakFreqSlider, layout::peakFreqKnob},
+                              {&peakQSlider, layout::peakQKnob},
+                              {&highShelfGainSlider, layout::highShelfGainKnob},
+                              {&highShelfFreqSlider, layout::highShelfFreqKnob},
+                              {&busSlider, layout::busKnob},
+                              {&gateSlider, layout::gateSlider},
+                              {&compButton, layout::compButton},
+                              {&eqButton, layout::eqButton},
+                              {&preProcessButton, layout::preProcessButton},
+                              {&sendBypassButton, layout::sendBypassButton},
+                              {&compLimitSwitch, layout::compLimitSwitch},
+                              {&directionSwitch, layout::directionSwitch},
+                              {&presetBox, layout::presetBox},
+                              {gainReductionMeter.get (), layout::gainReductionMeter},
+                              {inputMeter.get (), layout::inputMeter},
+                              {&versionLabel, layout::versionLabel},
+                              {&manualLabel, layout::manualLabel}});
     }
     catch (const std::exception&)
     {

@@ -1,5 +1,7 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
+#include "LayoutPlaces.h"
+#include "Receiver1EditorLayout.h"
 #include "ReceiverParameterIDs.h"
 
 #include <cmath>
@@ -7,6 +9,7 @@
 namespace receiver1
 {
 namespace ids = ReceiverParameterIDs;
+namespace layout = Receiver1EditorLayout;
 
 namespace
 {
@@ -154,7 +157,7 @@ void QuorrinReceiverProcessorEditor::setupSlider (juce::Slider& slider, const ju
     const bool threshold = name == "Threshold";
     slider.setSliderStyle (threshold ? juce::Slider::LinearVertical
                                      : juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, layout::valueBoxWidth, layout::valueBoxHeight);
     if (threshold)
         slider.setRange (-50.0, 0.0);
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
@@ -234,36 +237,26 @@ void QuorrinReceiverProcessorEditor::paint (juce::Graphics& g)
 
 void QuorrinReceiverProcessorEditor::resized ()
 {
-    const int w = getWidth ();
-    const int h = getHeight ();
-    const int third = w / 3;
-    const int half = (w - third) / 2;
-    const int middle = w - third - half;
-    const int top = (h - 284) / 2;
-
-    presetBox.setBounds ((w - 209) / 2 + 5, 145, 150, 23);
-    saveButton.setBounds (presetBox.getRight () + 9, 145, 50, 23);
-    if (receiverSelector != nullptr)
-        receiverSelector->setBounds (static_cast<int> (static_cast<float> (third) / 2.0f - 125.0f - 5.0f),
-                                     120, 250, 60);
-    attackKnob.setBounds (160, top + 50, 127, 127);
-    attackCaption.setBounds (attackKnob.getX (), attackKnob.getBottom () + 6, 127, 15);
-    releaseKnob.setBounds (160, attackCaption.getBottom () + 20, 127, 127);
-    releaseCaption.setBounds (releaseKnob.getX (), releaseKnob.getBottom () + 6, 127, 15);
-    thresholdSlider.setBounds (40, top + 50, 80, releaseKnob.getBottom () - (top + 50));
-    thresholdCaption.setBounds (thresholdSlider.getX (), thresholdSlider.getBottom () + 6, 80, 15);
-    amountKnob.setBounds (third + middle / 2 - 127, h / 2 - 77, 254, 254);
-    amountCaption.setBounds (amountKnob.getX (), amountKnob.getBottom () + 6, 254, 15);
-    if (vuMeter != nullptr)
-        vuMeter->setBounds (w - half + half / 2 - 125, h / 3 + 39, 250, 162);
-    bypassButton.setBounds (w - half + half / 2 - 25, static_cast<int> ((2 * h / 3 - 23) + 87.5), 50, 46);
-    syncButton.setBounds (bypassButton.getX (), bypassButton.getY () - 329, 50, 46);
-    syncCaption.setBounds (syncButton.getX () - 19, syncButton.getY () - 9, 90, 15);
-    lookaheadBox.setBounds (800, 200, 64, 18);
-    lookaheadCaption.setBounds (lookaheadBox.getX () - 20, lookaheadBox.getY () - 17, 104, 15);
-    versionLabel.setBounds (w - 80, h - 20, 80, 15);
-    updateLink.setBounds (w - 120, versionLabel.getY () - 15, 120, 15);
-    manualLink.setBounds (w - 82, 126, 80, 20);
+    LayoutPlaces::apply ({{&presetBox, layout::presetBox},
+                          {&saveButton, layout::saveButton},
+                          {receiverSelector.get (), layout::receiverSelector},
+                          {&attackKnob, layout::attackKnob},
+                          {&attackCaption, layout::attackCaption},
+                          {&releaseKnob, layout::releaseKnob},
+                          {&releaseCaption, layout::releaseCaption},
+                          {&thresholdSlider, layout::thresholdSlider},
+                          {&thresholdCaption, layout::thresholdCaption},
+                          {&amountKnob, layout::amountKnob},
+                          {&amountCaption, layout::amountCaption},
+                          {vuMeter.get (), layout::vuMeter},
+                          {&bypassButton, layout::bypassButton},
+                          {&syncButton, layout::syncButton},
+                          {&syncCaption, layout::syncCaption},
+                          {&lookaheadBox, layout::lookaheadBox},
+                          {&lookaheadCaption, layout::lookaheadCaption},
+                          {&versionLabel, layout::versionLabel},
+                          {&updateLink, layout::updateLink},
+                          {&manualLink, layout::manualLink}});
 }
 
 juce::Component* QuorrinReceiverProcessorEditor::findControl (const juce::String& name) const

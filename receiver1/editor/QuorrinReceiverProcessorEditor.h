@@ -7,6 +7,7 @@
 #include "PresetMenu.h"
 #include "ProductVersion.h"
 #include "QuorrinReceiverAudioProcessor.h"
+#include "Receiver1EditorLayout.h"
 #include "ReceiverEditorIndicators.h"
 #include "ReceiverSelectorComponent.h"
 #include "VUMeter.h"
@@ -29,8 +30,8 @@ class QuorrinReceiverProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Button::Listener
 {
 public:
-    static constexpr int kWidth = 1000;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = Receiver1EditorLayout::width;
+    static constexpr int kHeight = Receiver1EditorLayout::height;
     static constexpr const char* kVersionText = "version " QUORRIN_PRODUCT_VERSION;
 
     QuorrinReceiverProcessorEditor (QuorrinReceiverAudioProcessor&, EmbeddedResources artwork);

@@ -1,5 +1,7 @@
 #include "QuorrinReceiverProcessorEditor.h"
 
+#include "LayoutPlaces.h"
+#include "Receiver2EditorLayout.h"
 #include "Receiver2Parameters.h"
 #include "ReceiverParameterIDs.h"
 #include "SliderTextEntry.h"
@@ -10,12 +12,11 @@
 
 namespace ids = ReceiverParameterIDs;
 using own = Receiver2Parameters;
+namespace layout = Receiver2EditorLayout;
 
 namespace
 {
 constexpr juce::uint32 kTextBoxBackground = 0xff1a1a1a;
-constexpr int kEditorWidth = 800;
-constexpr int kEditorHeight = 600;
 } // namespace
 
 QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverAudioProcessor& p,
@@ -51,7 +52,7 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
 
     amountKnob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     amountKnob.setName ("BigKnob");
-    setupTextBox (amountKnob, 65, 18, " dB");
+    setupTextBox (amountKnob, layout::amountValueBoxWidth, layout::valueBoxHeight, " dB");
     amountKnob.setLookAndFeel (look);
     addAndMakeVisible (amountKnob);
 
@@ -60,19 +61,21 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
 
     setupSmallKnob (receiverKnob, {});
     receiverKnob.setName ("ReceiveKnob");
-    receiverKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 18);
+    receiverKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, layout::stepValueBoxWidth,
+                                  layout::valueBoxHeight);
     receiverKnob.setNumDecimalPlacesToDisplay (0);
 
     for (auto* knob : {&carveFreqKnob, &carveDepthKnob, &carveWidthKnob})
     {
         setupSmallKnob (*knob, {});
         knob->setName ("CarveKnob");
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 18);
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, layout::stepValueBoxWidth,
+                               layout::valueBoxHeight);
     }
 
     thresholdSlider.setSliderStyle (juce::Slider::LinearVertical);
     thresholdSlider.setName ("Threshold");
-    setupTextBox (thresholdSlider, 52, 16, " dB");
+    setupTextBox (thresholdSlider, layout::thresholdValueBox.w, layout::thresholdValueBox.h, " dB");
     thresholdSlider.setLookAndFeel (look);
     addAndMakeVisible (thresholdSlider);
 
@@ -126,7 +129,7 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     lookaheadAttachment = std::make_unique<ComboBoxAttachment> (state, ids::lookahead, lookaheadBox);
 
     setResizable (false, false);
-    setSize (kEditorWidth, kEditorHeight);
+    setSize (layout::width, layout::height);
 
     meterDrive.start (60.0, [this] { runDisplayTick (); });
 }
@@ -189,7 +192,7 @@ void QuorrinReceiverProcessorEditor::setupSmallKnob (juce::Slider& knob, const j
 {
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setName ("SmallKnob");
-    setupTextBox (knob, 56, 18, suffix);
+    setupTextBox (knob, layout::envelopeValueBoxWidth, layout::valueBoxHeight, suffix);
     knob.setLookAndFeel (customLookAndFeel.get ());
     addAndMakeVisible (knob);
 }
@@ -290,27 +293,25 @@ void QuorrinReceiverProcessorEditor::resized ()
 {
     try
     {
-        syncButton.setBounds (67, 130, 46, 30);
-        bypassButton.setBounds (67, 183, 46, 30);
-        receiverKnob.setBounds (63, 248, 52, 72);
-        if (sidechainMeter != nullptr)
-            sidechainMeter->setBounds (69, 329, 36, 200);
-        thresholdSlider.setBounds (69, 329, 36, 216);
-        attackKnob.setBounds (249, 154, 52, 72);
-        releaseKnob.setBounds (249, 259, 52, 72);
-        presetBox.setBounds (379, 115, 202, 24);
-        if (vuMeter != nullptr)
-            vuMeter->setBounds (379, 183, 201, 135);
-        meterSwitch.setBounds (465, 329, 29, 16);
-        amountKnob.setBounds (622, 187, 107, 126);
-        lookaheadBox.setBounds (644, 140, 64, 18);
-        carveButton.setBounds (456, 387, 46, 30);
-        carveFreqKnob.setBounds (248, 482, 52, 72);
-        carveDepthKnob.setBounds (453, 482, 52, 72);
-        carveWidthKnob.setBounds (646, 482, 52, 72);
-        versionLabel.setBounds (getWidth () - 80, getHeight () - 20, 72, 15);
-        updateLink.setBounds (versionLabel.getRight () - 120, versionLabel.getY () - 15, 120, 15);
-        manualLink.setBounds (getWidth () - 82, 131, 80, 20);
+        LayoutPlaces::apply ({{&syncButton, layout::syncButton},
+                              {&bypassButton, layout::bypassButton},
+                              {&receiverKnob, layout::receiverKnob},
+                              {sidechainMeter.get (), layout::sidechainMeter},
+                              {&thresholdSlider, layout::thresholdSlider},
+                              {&attackKnob, layout::attackKnob},
+                              {&releaseKnob, layout::releaseKnob},
+                              {&presetBox, layout::presetBox},
+                              {vuMeter.get (), layout::vuMeter},
+                              {&meterSwitch, layout::meterSwitch},
+                              {&amountKnob, layout::amountKnob},
+                              {&lookaheadBox, layout::lookaheadBox},
+                              {&carveButton, layout::carveButton},
+                              {&carveFreqKnob, layout::carveFreqKnob},
+                              {&carveDepthKnob, layout::carveDepthKnob},
+                              {&carveWidthKnob, layout::carveWidthKnob},
+                              {&versionLabel, layout::versionLabel},
+                              {&updateLink, layout::updateLink},
+                              {&manualLink, layout::manualLink}});
     }
     catch (const std::exception&)
     {

@@ -5,11 +5,21 @@
 #include "LevelStripPainter.h"
 #include "MeterScale.h"
 #include "Palette.h"
+#include "Receiver1EditorLayout.h"
+#include "Receiver2EditorLayout.h"
+#include "Send1EditorLayout.h"
+#include "Send2EditorLayout.h"
 
 namespace
 {
 using Rect = juce::Rectangle<float>;
 namespace palette = artwork::palette;
+
+/** A control's place in an editor's layout table. */
+Rect at (LayoutRect place)
+{
+    return place.as<Rect> ();
+}
 
 /** The window with its base shading, ready to draw on. */
 struct Canvas
@@ -337,104 +347,116 @@ void drawSideColumn (juce::Graphics& g, Rect panel, Labelled firstKey, Labelled 
 
 juce::Image BackgroundPainter::receiverTwo (int width, int height)
 {
+    namespace layout = Receiver2EditorLayout;
     Canvas canvas (width, height);
     auto& g = canvas.g;
     drawHeader (g, (float) width, 88.0f, "RECEIVE+", "QUORRIN PLUS");
 
     // Input column: sync, bypass, receiver number, voice level with the threshold over it.
-    drawSideColumn (g, {22, 100, 132, 468}, {"SYNC", {67, 130, 46, 30}}, {"BYPASS", {67, 183, 46, 30}},
-                    {"RECEIVER", {63, 248, 52, 72}}, {69, 329, 36, 200}, {"THRESHOLD", {61, 529, 52, 16}});
+    drawSideColumn (g, {22, 100, 132, 468}, {"SYNC", at (layout::syncButton)},
+                    {"BYPASS", at (layout::bypassButton)}, {"RECEIVER", at (layout::receiverKnob)},
+                    at (layout::sidechainMeter), {"THRESHOLD", at (layout::thresholdValueBox)});
 
     // Envelope.
     drawPanel (g, {212, 100, 126, 256});
-    for (const auto& [name, knob] : {std::pair<const char*, Rect> ("ATTACK", {249, 154, 52, 72}),
-                                     std::pair<const char*, Rect> ("RELEASE", {249, 259, 52, 72})})
+    for (const auto& [name, knob] : {std::pair<const char*, Rect> ("ATTACK", at (layout::attackKnob)),
+                                     std::pair<const char*, Rect> ("RELEASE", at (layout::releaseKnob))})
     {
         captionOver (g, name, knob, 11.0f);
         drawContinuousScale (g, KnobPlace::small (knob));
-        drawTextWell (g, textBoxUnder (knob, 56, 18));
+        drawTextWell (g, textBoxUnder (knob, layout::envelopeValueBoxWidth, layout::valueBoxHeight));
     }
 
     // The editor's own bar: presets, lookahead and the manual, out to the window's edge.
     drawBar (g, {356, 100, 444, 66}, true);
-    drawTextWell (g, {379, 115, 202, 24});
-    caption (g, "LOOKAHEAD", 676, 129);
-    drawTextWell (g, {644, 140, 64, 18});
-    drawDivider (g, 714, 112, 156);
+    drawTextWell (g, at (layout::presetBox));
+    const auto lookahead = at (layout::lookaheadBox);
+    caption (g, "LOOKAHEAD", lookahead.getCentreX (), lookahead.getY () - 11.0f);
+    drawTextWell (g, lookahead);
+    drawDivider (g, lookahead.getRight () + 6.0f, 112, 156);
 
     // The meter with its source switch.
     drawPanel (g, {356, 174, 248, 182});
-    drawWell (g, Rect (379, 183, 201, 135).expanded (3.0f));
-    sideCaption (g, "REDUCTION", 460, 337, true);
-    sideCaption (g, "CARVE", 499, 337, false);
+    drawWell (g, at (layout::vuMeter).expanded (3.0f));
+    const auto meterSwitch = at (layout::meterSwitch);
+    sideCaption (g, "REDUCTION", meterSwitch.getX () - 5.0f, meterSwitch.getCentreY (), true);
+    sideCaption (g, "CARVE", meterSwitch.getRight () + 5.0f, meterSwitch.getCentreY (), false);
 
     // Amount.
     drawPanel (g, {616, 174, 170, 182});
-    const Rect amount (622, 187, 107, 126);
-    const auto amountBox = textBoxUnder (amount, 65, 18);
+    const auto amountBox =
+        textBoxUnder (at (layout::amountKnob), layout::amountValueBoxWidth, layout::valueBoxHeight);
     drawTextWell (g, amountBox);
     captionUnder (g, "AMOUNT", amountBox, 16.0f);
 
     // Carve band.
     drawPanel (g, {212, 368, 574, 192});
-    sideCaption (g, "EQ CARVE", 448, 402, true, palette::text);
-    for (const auto& [name, knob] : {std::pair<const char*, Rect> ("FREQUENCY", {248, 482, 52, 72}),
-                                     std::pair<const char*, Rect> ("DEPTH", {453, 482, 52, 72}),
-                                     std::pair<const char*, Rect> ("WIDTH", {646, 482, 52, 72})})
+    const auto carveButton = at (layout::carveButton);
+    sideCaption (g, "EQ CARVE", carveButton.getX () - 8.0f, carveButton.getCentreY (), true, palette::text);
+    for (const auto& [name, knob] : {std::pair<const char*, Rect> ("FREQUENCY", at (layout::carveFreqKnob)),
+                                     std::pair<const char*, Rect> ("DEPTH", at (layout::carveDepthKnob)),
+                                     std::pair<const char*, Rect> ("WIDTH", at (layout::carveWidthKnob))})
     {
         captionOver (g, name, knob, 12.0f);
         drawContinuousScale (g, KnobPlace::small (knob));
-        drawTextWell (g, textBoxUnder (knob, 52, 18));
+        drawTextWell (g, textBoxUnder (knob, layout::stepValueBoxWidth, layout::valueBoxHeight));
     }
     return canvas.image;
 }
 
 juce::Image BackgroundPainter::sendTwo (int width, int height)
 {
+    namespace layout = Send2EditorLayout;
     Canvas canvas (width, height);
     auto& g = canvas.g;
     drawHeader (g, (float) width, 88.0f, "SEND+", "QUORRIN PLUS");
 
     // Compressor: its switch and title on a tab, the preset bar beside the tab.
     drawTabbedPanel (g, {22, 100, 186, 48}, {22, 148, 620, 164});
-    sideCaption (g, "COMPRESSOR", 118, 134, false, palette::text, 0.02f);
+    const auto compButton = at (layout::compButton);
+    sideCaption (g, "COMPRESSOR", compButton.getRight () + 3.0f, compButton.getCentreY (), false,
+                 palette::text, 0.02f);
     drawBar (g, {212, 100, 430, 42});
-    drawTextWell (g, {217, 112, 202, 24});
+    drawTextWell (g, at (layout::presetBox));
     drawDivider (g, 520, 110, 134);
 
     // The big knobs carry no scale of their own in this set (threshold is an amount, makeup
     // a gain around 0 dB): each gets its own here.
-    const Rect threshold (38, 164, 107, 126);
+    const auto threshold = at (layout::thresholdKnob);
     drawContinuousScale (g, KnobPlace::big (threshold));
-    const auto thresholdBox = textBoxUnder (threshold, 65, 18);
+    const auto thresholdBox = textBoxUnder (threshold, layout::bigKnobValueBoxWidth, layout::valueBoxHeight);
     drawTextWell (g, thresholdBox);
     captionUnder (g, "THRESHOLD", thresholdBox);
-    captionOver (g, "LIMIT", {159, 281, 29, 16}, 9.0f);
-    drawWell (g, Rect (216, 157, 201, 135).expanded (3.0f));
-    caption (g, "GAIN REDUCTION", 316.5f, 301);
-    const Rect makeup (472, 164, 107, 126);
+    captionOver (g, "LIMIT", at (layout::compLimitSwitch), 9.0f);
+    const auto meter = at (layout::gainReductionMeter);
+    drawWell (g, meter.expanded (3.0f));
+    caption (g, "GAIN REDUCTION", meter.getCentreX (), meter.getBottom () + 9.0f);
+    const auto makeup = at (layout::makeupKnob);
     drawCentredScale (g, KnobPlace::big (makeup));
-    const auto makeupBox = textBoxUnder (makeup, 65, 18);
+    const auto makeupBox = textBoxUnder (makeup, layout::bigKnobValueBoxWidth, layout::valueBoxHeight);
     drawTextWell (g, makeupBox);
     captionUnder (g, "MAKEUP", makeupBox);
 
     // Equaliser and the order switch.
     drawPanel (g, {22, 324, 620, 244});
     // Short, so it stays clear of the gain knob's caption under it.
-    sideCaption (g, "EQ", 326, 347, true, palette::text);
+    const auto eqButton = at (layout::eqButton);
+    sideCaption (g, "EQ", eqButton.getX () - 6.0f, eqButton.getCentreY (), true, palette::text);
     // The order switch lights when the equaliser runs first.
-    captionUnder (g, "EQ FIRST", {431, 337, 29, 16}, 10.0f);
+    captionUnder (g, "EQ FIRST", at (layout::directionSwitch), 10.0f);
     struct EqKnob
     {
         const char* name;
         Rect bounds;
         bool gain;
     };
-    const EqKnob eqKnobs[] = {
-        {"LOW GAIN", {62, 370, 52, 72}, true},   {"LOW FREQ", {62, 474, 52, 72}, false},
-        {"PEAK GAIN", {228, 370, 52, 72}, true}, {"PEAK FREQ", {228, 474, 52, 72}, false},
-        {"Q", {332, 474, 52, 72}, false},        {"HIGH GAIN", {502, 370, 52, 72}, true},
-        {"HIGH FREQ", {502, 474, 52, 72}, false}};
+    const EqKnob eqKnobs[] = {{"LOW GAIN", at (layout::lowShelfGainKnob), true},
+                              {"LOW FREQ", at (layout::lowShelfFreqKnob), false},
+                              {"PEAK GAIN", at (layout::peakGainKnob), true},
+                              {"PEAK FREQ", at (layout::peakFreqKnob), false},
+                              {"Q", at (layout::peakQKnob), false},
+                              {"HIGH GAIN", at (layout::highShelfGainKnob), true},
+                              {"HIGH FREQ", at (layout::highShelfFreqKnob), false}};
     for (const auto& knob : eqKnobs)
     {
         captionOver (g, knob.name, knob.bounds, 10.0f);
@@ -442,32 +464,34 @@ juce::Image BackgroundPainter::sendTwo (int width, int height)
             drawCentredScale (g, KnobPlace::small (knob.bounds));
         else
             drawContinuousScale (g, KnobPlace::small (knob.bounds));
-        drawTextWell (g, textBoxUnder (knob.bounds, 56, 18));
+        drawTextWell (g, textBoxUnder (knob.bounds, layout::eqValueBoxWidth, layout::valueBoxHeight));
     }
 
     // Sending: measuring point, send bypass, bus, gate over the voice level.
-    drawSideColumn (g, {654, 100, 130, 468}, {"PRE-PROCESS", {690, 133, 46, 30}},
-                    {"SEND BYPASS", {690, 183, 46, 30}}, {"BUS", {683, 250, 52, 72}}, {692, 333, 36, 200},
-                    {"GATE", {684, 533, 52, 16}});
+    drawSideColumn (g, {654, 100, 130, 468}, {"PRE-PROCESS", at (layout::preProcessButton)},
+                    {"SEND BYPASS", at (layout::sendBypassButton)}, {"BUS", at (layout::busKnob)},
+                    at (layout::inputMeter), {"GATE", at (layout::gateValueBox)});
     return canvas.image;
 }
 
 juce::Image BackgroundPainter::receiverOne (int width, int height)
 {
+    namespace layout = Receiver1EditorLayout;
     Canvas canvas (width, height);
     auto& g = canvas.g;
     drawHeader (g, (float) width, 88.0f, "RECEIVE-", "QUORRIN");
 
     // Receiver number and the envelope.
     drawPanel (g, {18, 98, 286, 96});
-    caption (g, "RECEIVER", 161, 110);
+    const auto selector = at (layout::receiverSelector);
+    caption (g, "RECEIVER", selector.getCentreX (), selector.getY () - 10.0f);
     drawPanel (g, {18, 200, 286, 336});
-    drawTextWell (g, textBoxUnder ({160, 208, 127, 127}, 70, 16));
-    drawTextWell (g, textBoxUnder ({160, 376, 127, 127}, 70, 16));
+    drawTextWell (g, textBoxUnder (at (layout::attackKnob), layout::valueBoxWidth, layout::valueBoxHeight));
+    drawTextWell (g, textBoxUnder (at (layout::releaseKnob), layout::valueBoxWidth, layout::valueBoxHeight));
 
     // The threshold's scale ticks, outside the slider's rails (the look prints the numbers
     // between them); every 10 dB longer than the 5 dB steps between.
-    const Rect threshold (40, 208, 80, 295);
+    const auto threshold = at (layout::thresholdSlider);
     for (int db = -50; db <= 0; db += 5)
     {
         const float y =
@@ -475,37 +499,41 @@ juce::Image BackgroundPainter::receiverOne (int width, int height)
         const bool major = db % 10 == 0;
         const float length = major ? 8.0f : 5.0f;
         g.setColour (major ? palette::textDim : palette::textFaint);
-        g.fillRect (54.0f - length, y - 0.75f, length, 1.5f);
-        g.fillRect (106.0f, y - 0.75f, length, 1.5f);
+        g.fillRect (threshold.getX () + 14.0f - length, y - 0.75f, length, 1.5f);
+        g.fillRect (threshold.getX () + 66.0f, y - 0.75f, length, 1.5f);
     }
-    drawTextWell (g, textBoxUnder (threshold, 70, 16));
+    drawTextWell (g, textBoxUnder (threshold, layout::valueBoxWidth, layout::valueBoxHeight));
 
-    // Presets and amount.
+    // Presets and amount: the caption over the box and its save button.
     drawPanel (g, {322, 98, 356, 438});
-    caption (g, "PRESETS", 504.5f, 130);
-    drawTextWell (g, {400, 145, 150, 23});
-    drawTextWell (g, textBoxUnder ({373, 223, 254, 254}, 70, 16));
+    const auto presets = at (layout::presetBox).getUnion (at (layout::saveButton));
+    caption (g, "PRESETS", presets.getCentreX (), presets.getY () - 15.0f);
+    drawTextWell (g, at (layout::presetBox));
+    drawTextWell (g, textBoxUnder (at (layout::amountKnob), layout::valueBoxWidth, layout::valueBoxHeight));
 
     // Settings sync, lookahead, meter, bypass and the manual link, which reaches the
     // window's edge.
     drawPanel (g, {694, 98, 306, 438}, true);
-    drawTextWell (g, {800, 200, 64, 18});
-    drawWell (g, Rect (708, 239, 250, 162).expanded (4.0f));
-    caption (g, "GAIN REDUCTION", 833, 415);
+    drawTextWell (g, at (layout::lookaheadBox));
+    const auto meter = at (layout::vuMeter);
+    drawWell (g, meter.expanded (4.0f));
+    caption (g, "GAIN REDUCTION", meter.getCentreX (), meter.getBottom () + 14.0f);
     return canvas.image;
 }
 
 juce::Image BackgroundPainter::sendOne (int width, int height)
 {
+    namespace layout = Send1EditorLayout;
     Canvas canvas (width, height);
     auto& g = canvas.g;
     drawHeader (g, (float) width, 96.0f, "SEND-", "QUORRIN", true);
 
     drawPanel (g, {22, 108, 289, 98});
-    caption (g, "BUS", 166, 123);
+    // Over the bus buttons, at the window's middle.
+    caption (g, "BUS", (float) (layout::width / 2), layout::sendSelector.y - 15.0f);
 
     drawPanel (g, {80, 222, 173, 306});
-    drawLevelScale (g, {145, 256, 40, 224});
-    drawTextWell (g, {130, 480, 70, 16});
+    drawLevelScale (g, at (layout::inputMeter));
+    drawTextWell (g, at (layout::gateValueBox));
     return canvas.image;
 }

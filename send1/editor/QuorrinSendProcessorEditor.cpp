@@ -1,6 +1,8 @@
 #include "QuorrinSendProcessorEditor.h"
 
+#include "LayoutPlaces.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "Send1EditorLayout.h"
 #include "SendParameterIDs.h"
 
 #include <exception>
@@ -11,6 +13,7 @@ namespace
 {
 const juce::Colour kTextBoxBackground{0xff1a1a1a};
 constexpr double kTicksPerSecond = 60.0;
+namespace layout = Send1EditorLayout;
 } // namespace
 
 QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcessor& p, EmbeddedResources art)
@@ -66,7 +69,8 @@ void QuorrinSendProcessorEditor::setupGateSlider ()
     try
     {
         gateSlider.setSliderStyle (juce::Slider::LinearVertical);
-        gateSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
+        gateSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, layout::gateValueBox.w,
+                                    layout::gateValueBox.h);
         gateSlider.setRange (-60.0, 0.0);
         gateSlider.setTextValueSuffix (" dB");
         gateSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
@@ -104,13 +108,11 @@ void QuorrinSendProcessorEditor::resized ()
 {
     try
     {
-        if (sendSelector != nullptr)
-            sendSelector->setBounds (kWidth / 2 - 124, 138, 249, 60);
-        if (inputMeter != nullptr)
-            inputMeter->setBounds (145, 256, 40, 224);
-        gateSlider.setBounds (125, 256, 80, 240);
-        gateLabel.setBounds (gateSlider.getX (), gateSlider.getBottom () + 4, 80, 20);
-        versionLabel.setBounds (getWidth () - 80, getHeight () - 20, 70, 15);
+        LayoutPlaces::apply ({{sendSelector.get (), layout::sendSelector},
+                              {inputMeter.get (), layout::inputMeter},
+                              {&gateSlider, layout::gateSlider},
+                              {&gateLabel, layout::gateLabel},
+                              {&versionLabel, layout::versionLabel}});
     }
     catch (const std::exception&)
     {

@@ -6,6 +6,7 @@
 #include "MainQueueMeterDrive.h"
 #include "ProductVersion.h"
 #include "Send1Artwork.h"
+#include "Send1EditorLayout.h"
 #include "SendSelectorComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,8 +25,8 @@ namespace send1
 class QuorrinSendProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr int kWidth = 333;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = Send1EditorLayout::width;
+    static constexpr int kHeight = Send1EditorLayout::height;
     static constexpr const char* kVersionText = "version " QUORRIN_PRODUCT_VERSION;
     static constexpr const char* kBackgroundResource = "quorrinSendBGv2_png";
 

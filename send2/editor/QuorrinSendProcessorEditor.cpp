@@ -1,6 +1,8 @@
 #include "QuorrinSendProcessorEditor.h"
 
+#include "LayoutPlaces.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "Send2EditorLayout.h"
 #include "SendIIParameters.h"
 #include "SendParameterIDs.h"
 #include "SliderTextEntry.h"
@@ -12,11 +14,7 @@ namespace
 const juce::Colour kTextBoxBackground{0xff1a1a1a};
 constexpr double kTicksPerSecond = 60.0;
 
-struct Bounds
-{
-    juce::Component* component;
-    juce::Rectangle<int> area;
-};
+namespace layout = Send2EditorLayout;
 } // namespace
 
 const std::vector<juce::String>& QuorrinSendProcessorEditor::presetParamIds ()
@@ -73,12 +71,13 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
     for (auto* gain : {&lowShelfGainSlider, &peakGainSlider, &highShelfGainSlider, &compMakeupSlider})
         gain->setDoubleClickReturnValue (true, 0.0);
 
-    setupKnob (busSlider, "SendKnob", 52, {});
+    setupKnob (busSlider, "SendKnob", layout::busValueBoxWidth, {});
     busSlider.setNumDecimalPlacesToDisplay (0);
 
     gateSlider.setSliderStyle (juce::Slider::LinearVertical);
     gateSlider.setName ("Gate");
-    gateSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
+    gateSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, layout::gateValueBox.w,
+                                layout::gateValueBox.h);
     gateSlider.setTextValueSuffix (" dB");
     gateSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     gateSlider.setColour (juce::Slider::textBoxBackgroundColourId, kTextBoxBackground);
@@ -201,7 +200,7 @@ void QuorrinSendProcessorEditor::setupKnob (juce::Slider& slider, const juce::St
 {
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setName (name);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, 18);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, layout::valueBoxHeight);
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::textBoxBackgroundColourId, kTextBoxBackground);
     if (suffix.isNotEmpty ())
@@ -211,12 +210,12 @@ void QuorrinSendProcessorEditor::setupKnob (juce::Slider& slider, const juce::St
 
 void QuorrinSendProcessorEditor::setupBigKnob (juce::Slider& slider, const juce::String& suffix)
 {
-    setupKnob (slider, "BigKnob", 65, suffix);
+    setupKnob (slider, "BigKnob", layout::bigKnobValueBoxWidth, suffix);
 }
 
 void QuorrinSendProcessorEditor::setupSmallKnob (juce::Slider& slider, const juce::String& suffix)
 {
-    setupKnob (slider, "SmallKnob", 56, suffix);
+    setupKnob (slider, "SmallKnob", layout::eqValueBoxWidth, suffix);
 }
 
 void QuorrinSendProcessorEditor::paint (juce::Graphics& g)
@@ -228,31 +227,28 @@ void QuorrinSendProcessorEditor::resized ()
 {
     try
     {
-        const Bounds layout[] = {{&compThresholdSlider, {38, 164, 107, 126}},
-                                 {&compMakeupSlider, {472, 164, 107, 126}},
-                                 {&lowShelfGainSlider, {62, 370, 52, 72}},
-                                 {&lowShelfFreqSlider, {62, 474, 52, 72}},
-                                 {&peakGainSlider, {228, 370, 52, 72}},
-                                 {&peakFreqSlider, {228, 474, 52, 72}},
-                                 {&peakQSlider, {332, 474, 52, 72}},
-                                 {&highShelfGainSlider, {502, 370, 52, 72}},
-                                 {&highShelfFreqSlider, {502, 474, 52, 72}},
-                                 {&busSlider, {683, 250, 52, 72}},
-                                 {&gateSlider, {684, 333, 52, 216}},
-                                 {&compButton, {69, 119, 46, 30}},
-                                 {&eqButton, {332, 332, 46, 30}},
-                                 {&preProcessButton, {690, 133, 46, 30}},
-                                 {&sendBypassButton, {690, 183, 46, 30}},
-                                 {&compLimitSwitch, {159, 281, 29, 16}},
-                                 {&directionSwitch, {431, 337, 29, 16}},
-                                 {&presetBox, {217, 112, 202, 24}},
-                                 {gainReductionMeter.get (), {216, 157, 201, 135}},
-                                 {inputMeter.get (), {692, 333, 36, 200}},
-                                 {&versionLabel, {getWidth () - 80, getHeight () - 20, 72, 15}},
-                                 {&manualLabel, {533, 116, 80, 20}}};
-        for (const auto& [component, area] : layout)
-            if (component != nullptr)
-                component->setBounds (area);
+        LayoutPlaces::apply ({{&compThresholdSlider, layout::thresholdKnob},
+                              {&compMakeupSlider, layout::makeupKnob},
+                              {&lowShelfGainSlider, layout::lowShelfGainKnob},
+                              {&lowShelfFreqSlider, layout::lowShelfFreqKnob},
+                              {&peakGainSlider, layout::peakGainKnob},
+                              {&peakFreqSlider, layout::peakFreqKnob},
+                              {&peakQSlider, layout::peakQKnob},
+                              {&highShelfGainSlider, layout::highShelfGainKnob},
+                              {&highShelfFreqSlider, layout::highShelfFreqKnob},
+                              {&busSlider, layout::busKnob},
+                              {&gateSlider, layout::gateSlider},
+                              {&compButton, layout::compButton},
+                              {&eqButton, layout::eqButton},
+                              {&preProcessButton, layout::preProcessButton},
+                              {&sendBypassButton, layout::sendBypassButton},
+                              {&compLimitSwitch, layout::compLimitSwitch},
+                              {&directionSwitch, layout::directionSwitch},
+                              {&presetBox, layout::presetBox},
+                              {gainReductionMeter.get (), layout::gainReductionMeter},
+                              {inputMeter.get (), layout::inputMeter},
+                              {&versionLabel, layout::versionLabel},
+                              {&manualLabel, layout::manualLabel}});
     }
     catch (const std::exception&)
     {

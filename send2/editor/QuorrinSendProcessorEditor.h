@@ -8,6 +8,7 @@
 #include "PresetFileStore.h"
 #include "PresetMenu.h"
 #include "ProductVersion.h"
+#include "Send2EditorLayout.h"
 #include "SendArtwork.h"
 #include "VUMeter.h"
 
@@ -27,8 +28,8 @@ class QuorrinSendAudioProcessor;
 class QuorrinSendProcessorEditor : public juce::AudioProcessorEditor, private juce::ComboBox::Listener
 {
 public:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = Send2EditorLayout::width;
+    static constexpr int kHeight = Send2EditorLayout::height;
     static constexpr const char* kVersionText = "version P-" QUORRIN_PRODUCT_VERSION;
     static constexpr const char* kPresetFolder = "QuorrinSend/Presets";
     static constexpr const char* kBackgroundResource = "sendbackgroundtwo_png";

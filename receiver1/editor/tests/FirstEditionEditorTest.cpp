@@ -2,9 +2,10 @@
 #include "LookaheadBoxTransport.h"
 #include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
-#include "Receiver1Edition.h"
 #include "QuorrinReceiverProcessorEditor.h"
 #include "Receiver1Artwork.h"
+#include "Receiver1Edition.h"
+#include "Receiver1EditorLayout.h"
 #include "UserInput.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@ using receiver1::QuorrinReceiverProcessorEditor;
 namespace
 {
 using ui_test::pumpUntil;
+namespace layout = Receiver1EditorLayout;
+
+juce::Rectangle<int> at (LayoutRect place)
+{
+    return place.as<juce::Rectangle<int>> ();
+}
 
 struct FirstEditionEditor
 {
@@ -51,22 +58,22 @@ TEST (FirstEditionEditor, LaysOutEveryControlAt1000By600)
     struct Row
     {
         const char* name;
-        juce::Rectangle<int> bounds;
+        LayoutRect bounds;
     };
-    const Row rows[] = {{"Attack", {160, 208, 127, 127}},  {"Release", {160, 376, 127, 127}},
-                        {"Threshold", {40, 208, 80, 295}}, {"Amount", {373, 223, 254, 254}},
-                        {"Sync", {808, 135, 50, 46}},      {"Lookahead", {800, 200, 64, 18}}};
+    const Row rows[] = {{"Attack", layout::attackKnob},         {"Release", layout::releaseKnob},
+                        {"Threshold", layout::thresholdSlider}, {"Amount", layout::amountKnob},
+                        {"Sync", layout::syncButton},           {"Lookahead", layout::lookaheadBox}};
     for (const auto& row : rows)
     {
         auto* c = e.findControl (row.name);
         ASSERT_NE (c, nullptr) << row.name;
-        EXPECT_EQ (c->getBounds (), row.bounds) << row.name;
+        EXPECT_EQ (c->getBounds (), at (row.bounds)) << row.name;
     }
-    EXPECT_EQ (e.getSelector ().getBounds (), juce::Rectangle<int> (36, 120, 250, 60));
-    EXPECT_EQ (e.getVUMeter ().getBounds (), juce::Rectangle<int> (708, 239, 250, 162));
-    EXPECT_EQ (e.getPresetBox ().getBounds (), juce::Rectangle<int> (400, 145, 150, 23));
-    EXPECT_EQ (e.getSaveButton ().getBounds (), juce::Rectangle<int> (559, 145, 50, 23));
-    EXPECT_EQ (e.getManualLink ().getBounds (), juce::Rectangle<int> (918, 126, 80, 20));
+    EXPECT_EQ (e.getSelector ().getBounds (), at (layout::receiverSelector));
+    EXPECT_EQ (e.getVUMeter ().getBounds (), at (layout::vuMeter));
+    EXPECT_EQ (e.getPresetBox ().getBounds (), at (layout::presetBox));
+    EXPECT_EQ (e.getSaveButton ().getBounds (), at (layout::saveButton));
+    EXPECT_EQ (e.getManualLink ().getBounds (), at (layout::manualLink));
     EXPECT_EQ (e.getPresetBox ().getTextWhenNothingSelected (), "Select Preset");
     EXPECT_EQ (e.getPresetBox ().getNumItems (), 1) << "only Default: no separator, no save item";
     EXPECT_EQ (
@@ -261,16 +268,26 @@ TEST (FirstEditionEditorPicture, DrawsTheBackgroundAndEveryControl)
         juce::Graphics g (picture);
         e.paintEntireComponent (g, false);
     }
-    const auto background = receiver1Artwork ().loadImage ("quorrinBGv2_png").rescaled (1000, 600);
+    const auto background =
+        receiver1Artwork ().loadImage ("quorrinBGv2_png").rescaled (layout::width, layout::height);
     ASSERT_TRUE (background.isValid ());
     EXPECT_EQ (picture.getPixelAt (500, 20), background.getPixelAt (500, 20));
 
+    // The knobs' and the threshold's images without their value boxes; the selector's buttons.
+    const auto withoutValueBox = [] (LayoutRect place, int height) { return at (place).withHeight (height); };
+    const auto selector = at (layout::receiverSelector);
     const std::pair<const char*, juce::Rectangle<int>> areas[] = {
-        {"attack knob", {160, 208, 127, 111}}, {"release knob", {160, 376, 127, 111}},
-        {"amount knob", {373, 223, 254, 238}}, {"threshold", {40, 208, 80, 255}},
-        {"selector", {40, 144, 240, 32}},      {"meter", {708, 239, 250, 162}},
-        {"bypass", {808, 464, 50, 46}},        {"sync", {808, 135, 50, 46}},
-        {"save", {559, 145, 50, 23}}};
+        {"attack knob", withoutValueBox (layout::attackKnob, 111)},
+        {"release knob", withoutValueBox (layout::releaseKnob, 111)},
+        {"amount knob", withoutValueBox (layout::amountKnob, 238)},
+        {"threshold", withoutValueBox (layout::thresholdSlider, 255)},
+        {"selector", {selector.getX () + 4, selector.getY () + 24, 240, 32}},
+        {"meter", at (layout::vuMeter)},
+        {"bypass", at (layout::bypassButton)},
+        {"sync", at (layout::syncButton)},
+        {"save", at (layout::saveButton)},
+        // Where the README's picture shows the bypass key: the table keeps it there.
+        {"bypass where it has always been", {808, 464, 50, 46}}};
     for (const auto& [what, area] : areas)
         EXPECT_GT (ui_test::changedShare (picture, background, area), 0.2) << what;
 

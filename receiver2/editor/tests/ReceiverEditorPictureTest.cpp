@@ -1,7 +1,8 @@
-#include "Receiver2Edition.h"
 #include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "Receiver2Artwork.h"
+#include "Receiver2Edition.h"
+#include "Receiver2EditorLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,15 @@
 //   build/receiver2/editor/tests/quorrin_receiver2_editor_tests --gtest_filter='ReceiverEditorPicture.*'
 TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {
+    namespace layout = Receiver2EditorLayout;
     receiver2_test::Receiver receiver{receiver2::edition ()};
     QuorrinReceiverProcessorEditor editor (*receiver.processor, receiver2Artwork ());
     const auto picture = editor_test::render (editor);
     ASSERT_TRUE (editor.isBackgroundLoaded ());
 
     // The background as drawn with no control on it.
-    const auto background = receiver2Artwork ().loadImage ("quorrinBGv2_png").rescaled (800, 600);
+    const auto background =
+        receiver2Artwork ().loadImage ("quorrinBGv2_png").rescaled (layout::width, layout::height);
     ASSERT_TRUE (background.isValid ());
     const auto windowColour = juce::LookAndFeel_V4 ().findColour (juce::ResizableWindow::backgroundColourId);
     EXPECT_NE (picture.getPixelAt (10, 10), windowColour) << "background picture drawn";
@@ -35,23 +38,30 @@ TEST (ReceiverEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
         juce::Rectangle<int> area;
         double minShare;
     };
-    const Row rows[] = {{"sync key", {67, 130, 46, 30}, 0.2},
-                        {"bypass key", {67, 183, 46, 30}, 0.2},
-                        {"receiver knob", {63, 248, 52, 54}, 0.2},
-                        {"level meter", {69, 329, 36, 200}, 0.2},
-                        {"attack knob", {249, 154, 52, 54}, 0.2},
-                        {"release knob", {249, 259, 52, 54}, 0.2},
-                        {"VU meter", {379, 183, 201, 135}, 0.2},
-                        {"meter switch", {465, 329, 29, 16}, 0.2},
-                        {"amount knob", {622, 187, 107, 108}, 0.2},
-                        {"carve key", {456, 387, 46, 30}, 0.2},
-                        {"carve freq knob", {248, 482, 52, 54}, 0.2},
-                        {"carve depth knob", {453, 482, 52, 54}, 0.2},
-                        {"carve width knob", {646, 482, 52, 54}, 0.2},
-                        {"preset box", {379, 115, 202, 24}, 0.03},
-                        {"lookahead box", {644, 140, 64, 18}, 0.03},
-                        {"amount value box", {622, 295, 107, 18}, 0.03},
-                        {"threshold value box", {61, 529, 52, 16}, 0.03}};
+    // Knob areas without their value boxes.
+    const auto knob = [] (LayoutRect place)
+    { return place.as<juce::Rectangle<int>> ().withTrimmedBottom (layout::valueBoxHeight); };
+    const auto at = [] (LayoutRect place) { return place.as<juce::Rectangle<int>> (); };
+    const Row rows[] = {
+        {"sync key", at (layout::syncButton), 0.2},
+        {"bypass key", at (layout::bypassButton), 0.2},
+        {"receiver knob", knob (layout::receiverKnob), 0.2},
+        {"level meter", at (layout::sidechainMeter), 0.2},
+        {"attack knob", knob (layout::attackKnob), 0.2},
+        {"release knob", knob (layout::releaseKnob), 0.2},
+        {"VU meter", at (layout::vuMeter), 0.2},
+        {"meter switch", at (layout::meterSwitch), 0.2},
+        {"amount knob", knob (layout::amountKnob), 0.2},
+        {"carve key", at (layout::carveButton), 0.2},
+        {"carve freq knob", knob (layout::carveFreqKnob), 0.2},
+        {"carve depth knob", knob (layout::carveDepthKnob), 0.2},
+        {"carve width knob", knob (layout::carveWidthKnob), 0.2},
+        {"preset box", at (layout::presetBox), 0.03},
+        {"lookahead box", at (layout::lookaheadBox), 0.03},
+        {"amount value box", at (layout::amountKnob).removeFromBottom (layout::valueBoxHeight), 0.03},
+        {"threshold value box", at (layout::thresholdValueBox), 0.03},
+        // Where the README's picture shows the carve key: the table keeps it there.
+        {"carve key where it has always been", {456, 387, 46, 30}, 0.2}};
     for (const auto& row : rows)
         EXPECT_GT (changedShare (row.area), row.minShare) << row.what;
 

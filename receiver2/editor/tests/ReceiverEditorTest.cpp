@@ -1,7 +1,8 @@
-#include "Receiver2Edition.h"
 #include "EditorPicture.h"
 #include "EditorTestSupport.h"
 #include "LookaheadBoxTransport.h"
+#include "Receiver2Edition.h"
+#include "Receiver2EditorLayout.h"
 #include "UsagePing.h"
 #include "UserInput.h"
 
@@ -14,6 +15,7 @@ using editor_test::EditorFixture;
 using editor_test::RecordedArtwork;
 using receiver2_test::setReal;
 using receiver2_test::TestClocks;
+namespace layout = Receiver2EditorLayout;
 
 namespace
 {
@@ -33,26 +35,27 @@ TEST_F (ReceiverEditorTest, LaysItsControlsOutInTheFixedWindow)
     {
         const char* name;
         int index;
-        juce::Rectangle<int> bounds;
+        LayoutRect bounds;
     };
-    const Row rows[] = {{"SyncButton", 0, {67, 130, 46, 30}},   {"BypassButton", 0, {67, 183, 46, 30}},
-                        {"ReceiveKnob", 0, {63, 248, 52, 72}},  {"Threshold", 0, {69, 329, 36, 216}},
-                        {"SmallKnob", 0, {249, 154, 52, 72}},   {"SmallKnob", 1, {249, 259, 52, 72}},
-                        {"MeterSwitch", 0, {465, 329, 29, 16}}, {"BigKnob", 0, {622, 187, 107, 126}},
-                        {"Lookahead", 0, {644, 140, 64, 18}},   {"CarveButton", 0, {456, 387, 46, 30}},
-                        {"CarveKnob", 0, {248, 482, 52, 72}},   {"CarveKnob", 1, {453, 482, 52, 72}},
-                        {"CarveKnob", 2, {646, 482, 52, 72}}};
+    const Row rows[] = {{"SyncButton", 0, layout::syncButton},    {"BypassButton", 0, layout::bypassButton},
+                        {"ReceiveKnob", 0, layout::receiverKnob}, {"Threshold", 0, layout::thresholdSlider},
+                        {"SmallKnob", 0, layout::attackKnob},     {"SmallKnob", 1, layout::releaseKnob},
+                        {"MeterSwitch", 0, layout::meterSwitch},  {"BigKnob", 0, layout::amountKnob},
+                        {"Lookahead", 0, layout::lookaheadBox},   {"CarveButton", 0, layout::carveButton},
+                        {"CarveKnob", 0, layout::carveFreqKnob},  {"CarveKnob", 1, layout::carveDepthKnob},
+                        {"CarveKnob", 2, layout::carveWidthKnob}};
     for (const auto& row : rows)
     {
         auto* control = ed ().findControl (row.name, row.index);
         ASSERT_NE (control, nullptr) << row.name;
-        EXPECT_EQ (control->getBounds (), row.bounds) << row.name << " " << row.index;
+        EXPECT_EQ (control->getBounds (), row.bounds.as<juce::Rectangle<int>> ())
+            << row.name << " " << row.index;
     }
-    EXPECT_EQ (ed ().getPresetBox ().getBounds (), juce::Rectangle<int> (379, 115, 202, 24));
-    EXPECT_EQ (ed ().getVUMeter ().getBounds (), juce::Rectangle<int> (379, 183, 201, 135));
-    EXPECT_EQ (ed ().getSidechainMeter ().getBounds (), juce::Rectangle<int> (69, 329, 36, 200));
-    EXPECT_EQ (ed ().getManualLink ().getBounds (), juce::Rectangle<int> (718, 131, 80, 20));
-    EXPECT_EQ (ed ().getUpdateLink ().getBounds (), juce::Rectangle<int> (672, 565, 120, 15));
+    EXPECT_EQ (ed ().getPresetBox ().getBounds (), layout::presetBox.as<juce::Rectangle<int>> ());
+    EXPECT_EQ (ed ().getVUMeter ().getBounds (), layout::vuMeter.as<juce::Rectangle<int>> ());
+    EXPECT_EQ (ed ().getSidechainMeter ().getBounds (), layout::sidechainMeter.as<juce::Rectangle<int>> ());
+    EXPECT_EQ (ed ().getManualLink ().getBounds (), layout::manualLink.as<juce::Rectangle<int>> ());
+    EXPECT_EQ (ed ().getUpdateLink ().getBounds (), layout::updateLink.as<juce::Rectangle<int>> ());
 
     // The threshold slider lies over the sidechain meter: back to front.
     EXPECT_LT (ed ().getIndexOfChildComponent (&ed ().getSidechainMeter ()),
@@ -263,7 +266,7 @@ TEST_F (ReceiverEditorTest, TypingAThresholdShowsTheWholeTextAndTheSliderComesBa
 {
     auto* slider = dynamic_cast<juce::Slider*> (ed ().findControl ("Threshold"));
     ASSERT_NE (slider, nullptr);
-    const juce::Rectangle<int> resting (69, 329, 36, 216);
+    const auto resting = layout::thresholdSlider.as<juce::Rectangle<int>> ();
     const auto atRest = editor_test::render (ed ());
 
     auto* typing = ui_test::openTextBox (*slider);
@@ -272,15 +275,16 @@ TEST_F (ReceiverEditorTest, TypingAThresholdShowsTheWholeTextAndTheSliderComesBa
     typing->insertTextAtCaret ("-42.5 dB");
 
     // The whole 52-pixel box shows, centred under the strip, caret included.
-    EXPECT_EQ (ui_test::shownArea (*typing, ed ()), juce::Rectangle<int> (61, 529, 52, 16));
+    EXPECT_EQ (ui_test::shownArea (*typing, ed ()), layout::thresholdValueBox.as<juce::Rectangle<int>> ());
     const auto caret = ed ().getLocalArea (typing, typing->getCaretRectangle ());
     EXPECT_TRUE (ui_test::shownArea (*typing, ed ()).contains (caret.getPosition ())) << caret.toString ();
     auto picture = editor_test::render (ed ());
     // The strip stays where it was: above the box the picture is the one at rest, but for a
     // shade at the strip's edge, no longer cut by the slider's bounds.
     int largestDifference = 0;
-    for (int y = 329; y < 529; ++y)
-        for (int x = 55; x < 119; ++x)
+    constexpr auto strip = layout::sidechainMeter;
+    for (int y = strip.y; y < layout::thresholdValueBox.y; ++y)
+        for (int x = strip.x - 14; x < strip.right () + 14; ++x)
         {
             const auto a = picture.getPixelAt (x, y);
             const auto b = atRest.getPixelAt (x, y);

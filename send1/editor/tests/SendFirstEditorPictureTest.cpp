@@ -1,4 +1,5 @@
 #include "EditorPicture.h"
+#include "Send1EditorLayout.h"
 #include "SendFirstEditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +34,30 @@ TEST (SendFirstEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
         juce::Rectangle<int> area;
         double atLeast;
     };
-    // Buttons at 42 + 4 + i * 61, 24 below the selector's top; the gate and meter share a column.
-    const Row rows[] = {{"bus button 1", {42 + 4 + 8, 138 + 24, 40, 32}, 0.2},
-                        {"bus button 2 (on)", {42 + 65 + 8, 138 + 24, 40, 32}, 0.2},
-                        {"bus button 4", {42 + 187 + 8, 138 + 24, 40, 32}, 0.2},
-                        {"gate over input meter", {145, 256, 40, 224}, 0.2},
-                        {"gate value", {130, 480, 70, 16}, 0.05},
-                        {"GATE caption", {125, 500, 80, 20}, 0.02},
-                        {"version", {253, 580, 70, 15}, 0.02}};
+    // Buttons at 4 + i * 61 from the selector's left, 24 below its top; the gate and meter share
+    // a column.
+    namespace layout = Send1EditorLayout;
+    const auto at = [] (LayoutRect place) { return place.as<juce::Rectangle<int>> (); };
+    const auto button = [] (int i, int inset, int width)
+    {
+        return juce::Rectangle<int> (layout::sendSelector.x + 4 + i * 61 + inset, layout::sendSelector.y + 24,
+                                     width, 32);
+    };
+    const Row rows[] = {{"bus button 1", button (0, 8, 40), 0.2},
+                        {"bus button 2 (on)", button (1, 8, 40), 0.2},
+                        {"bus button 4", button (3, 8, 40), 0.2},
+                        {"gate over input meter", at (layout::inputMeter), 0.2},
+                        {"gate value", at (layout::gateValueBox), 0.05},
+                        {"GATE caption", at (layout::gateLabel), 0.02},
+                        {"version", at (layout::versionLabel), 0.02},
+                        // Where the README's picture shows the input meter: the table keeps it there.
+                        {"input meter where it has always been", {145, 256, 40, 224}, 0.2}};
     for (const auto& row : rows)
         EXPECT_GT (ui_test::changedShare (picture, background, row.area), row.atLeast) << row.what;
 
     // The lit button differs from the unlit ones.
-    const auto on = picture.getClippedImage ({42 + 65, 138 + 24, 57, 32});
-    const auto off = picture.getClippedImage ({42 + 126, 138 + 24, 57, 32});
+    const auto on = picture.getClippedImage (button (1, 0, 57));
+    const auto off = picture.getClippedImage (button (2, 0, 57));
     EXPECT_GT (ui_test::changedShare (on, off, on.getBounds ()), 0.1);
 
     EXPECT_TRUE (ui_test::writeEditorPicture (

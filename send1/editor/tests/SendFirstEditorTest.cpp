@@ -1,3 +1,4 @@
+#include "Send1EditorLayout.h"
 #include "SendFirstEditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,12 @@ TEST (SendFirstEditor, LaysOutTheSelectorAndTheGateSliderOverTheInputMeter)
     auto* meter = editor.getInputMeter ();
     ASSERT_NE (selector, nullptr);
     ASSERT_NE (meter, nullptr);
-    EXPECT_EQ (selector->getBounds (), juce::Rectangle<int> (42, 138, 249, 60));
-    EXPECT_EQ (meter->getBounds (), juce::Rectangle<int> (145, 256, 40, 224));
-    EXPECT_EQ (editor.getGateSlider ().getBounds (), juce::Rectangle<int> (125, 256, 80, 240));
-    EXPECT_EQ (editor.getGateLabel ().getBounds (), juce::Rectangle<int> (125, 500, 80, 20));
-    EXPECT_EQ (editor.getVersionLabel ().getBounds (), juce::Rectangle<int> (253, 580, 70, 15));
+    const auto at = [] (LayoutRect place) { return place.as<juce::Rectangle<int>> (); };
+    EXPECT_EQ (selector->getBounds (), at (Send1EditorLayout::sendSelector));
+    EXPECT_EQ (meter->getBounds (), at (Send1EditorLayout::inputMeter));
+    EXPECT_EQ (editor.getGateSlider ().getBounds (), at (Send1EditorLayout::gateSlider));
+    EXPECT_EQ (editor.getGateLabel ().getBounds (), at (Send1EditorLayout::gateLabel));
+    EXPECT_EQ (editor.getVersionLabel ().getBounds (), at (Send1EditorLayout::versionLabel));
     EXPECT_EQ (editor.getGateLabel ().getText (), "GATE");
     EXPECT_EQ (editor.getVersionLabel ().getText (), "version 3.1.0");
 
@@ -32,7 +34,7 @@ TEST (SendFirstEditor, LaysOutTheSelectorAndTheGateSliderOverTheInputMeter)
     const auto layout = editor.getLook ().getSliderLayout (slider);
     EXPECT_EQ (layout.sliderBounds.translated (slider.getX (), slider.getY ()), meter->getBounds ());
     EXPECT_EQ (layout.textBoxBounds.translated (slider.getX (), slider.getY ()),
-               juce::Rectangle<int> (130, 480, 70, 16));
+               at (Send1EditorLayout::gateValueBox));
 
     for (int i = 0; i < 4; ++i)
     {

@@ -1,4 +1,5 @@
 #include "EditorPicture.h"
+#include "Send2EditorLayout.h"
 #include "SendEditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 //     build/send2/editor/tests/quorrin_send2_editor_tests --gtest_filter='SendEditorPicture.*').
 TEST (SendEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {
+    namespace layout = Send2EditorLayout;
     const auto artwork = send2::bundleArtwork ();
     if (!artwork.hasLookup ())
         GTEST_SKIP () << "built without the artwork";
@@ -37,34 +39,44 @@ TEST (SendEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
         const char* what;
         juce::Rectangle<int> area;
     };
-    // Knob areas without their value boxes; the gate's track is the input meter's area.
-    const Row rows[] = {{"threshold knob", {38, 164, 107, 100}},
-                        {"makeup knob", {472, 164, 107, 100}},
-                        {"low gain knob", {62, 370, 52, 50}},
-                        {"low freq knob", {62, 474, 52, 50}},
-                        {"peak gain knob", {228, 370, 52, 50}},
-                        {"peak freq knob", {228, 474, 52, 50}},
-                        {"peak Q knob", {332, 474, 52, 50}},
-                        {"high gain knob", {502, 370, 52, 50}},
-                        {"high freq knob", {502, 474, 52, 50}},
-                        {"bus knob", {683, 250, 52, 50}},
-                        {"gate over input meter", {692, 333, 36, 200}},
-                        {"compressor key", {69, 119, 46, 30}},
-                        {"equaliser key", {332, 332, 46, 30}},
-                        {"pre-process key", {690, 133, 46, 30}},
-                        {"send bypass key", {690, 183, 46, 30}},
-                        {"limit switch", {159, 281, 29, 16}},
-                        {"direction switch", {431, 337, 29, 16}},
-                        {"gain-reduction meter", {216, 157, 201, 135}}};
+    // Knob areas without their value boxes (and the room the look leaves above them); the
+    // gate's track is the input meter's area.
+    const auto at = [] (LayoutRect place) { return place.as<juce::Rectangle<int>> (); };
+    const auto bigKnob = [&] (LayoutRect place) { return at (place).withHeight (100); };
+    const auto smallKnob = [&] (LayoutRect place) { return at (place).withHeight (50); };
+    const Row rows[] = {{"threshold knob", bigKnob (layout::thresholdKnob)},
+                        {"makeup knob", bigKnob (layout::makeupKnob)},
+                        {"low gain knob", smallKnob (layout::lowShelfGainKnob)},
+                        {"low freq knob", smallKnob (layout::lowShelfFreqKnob)},
+                        {"peak gain knob", smallKnob (layout::peakGainKnob)},
+                        {"peak freq knob", smallKnob (layout::peakFreqKnob)},
+                        {"peak Q knob", smallKnob (layout::peakQKnob)},
+                        {"high gain knob", smallKnob (layout::highShelfGainKnob)},
+                        {"high freq knob", smallKnob (layout::highShelfFreqKnob)},
+                        {"bus knob", smallKnob (layout::busKnob)},
+                        {"gate over input meter", at (layout::inputMeter)},
+                        {"compressor key", at (layout::compButton)},
+                        {"equaliser key", at (layout::eqButton)},
+                        {"pre-process key", at (layout::preProcessButton)},
+                        {"send bypass key", at (layout::sendBypassButton)},
+                        {"limit switch", at (layout::compLimitSwitch)},
+                        {"direction switch", at (layout::directionSwitch)},
+                        {"gain-reduction meter", at (layout::gainReductionMeter)},
+                        // Where the README's picture shows the compressor key: the table keeps it
+                        // there.
+                        {"compressor key where it has always been", {69, 119, 46, 30}}};
     for (const auto& row : rows)
         EXPECT_GT (changedShare (row.area), 0.2) << row.what;
 
     // Value boxes under the knobs and the gate, the preset box over its recess, the two texts.
-    const Row texts[] = {{"preset box", {217, 112, 202, 24}},
-                         {"makeup value", {493, 272, 65, 18}},
-                         {"gate value", {684, 533, 52, 16}},
-                         {"version", {720, 580, 72, 15}},
-                         {"manual link", {533, 116, 80, 20}}};
+    const auto makeup = at (layout::makeupKnob);
+    const Row texts[] = {
+        {"preset box", at (layout::presetBox)},
+        {"makeup value", makeup.withSizeKeepingCentre (layout::bigKnobValueBoxWidth, makeup.getHeight ())
+                             .removeFromBottom (layout::valueBoxHeight)},
+        {"gate value", at (layout::gateValueBox)},
+        {"version", at (layout::versionLabel)},
+        {"manual link", at (layout::manualLabel)}};
     for (const auto& row : texts)
         EXPECT_GT (changedShare (row.area), 0.05) << row.what;
 

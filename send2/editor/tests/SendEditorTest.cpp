@@ -1,5 +1,6 @@
 #include "SendEditorTestSupport.h"
 
+#include "Send2EditorLayout.h"
 #include "SendIIParameters.h"
 #include "SendParameterIDs.h"
 
@@ -14,6 +15,8 @@
 
 namespace
 {
+namespace layout = Send2EditorLayout;
+
 struct SendEditorTest : ::testing::Test
 {
     SendEditorTest () { ui_test::FakeArtwork::reset (); }
@@ -41,31 +44,31 @@ TEST_F (SendEditorTest, StacksEveryControlInItsFixedRectangle)
     struct Row
     {
         const char* name;
-        juce::Rectangle<int> bounds;
+        LayoutRect bounds;
     };
     // In stacking order, bottom first: the gate slider lies over the input meter.
-    const Row rows[] = {{"", {216, 157, 201, 135}},
-                        {"", {692, 333, 36, 200}},
-                        {"", {217, 112, 202, 24}},
-                        {"BigKnob", {38, 164, 107, 126}},
-                        {"BigKnob", {472, 164, 107, 126}},
-                        {"SmallKnob", {62, 370, 52, 72}},
-                        {"SmallKnob", {62, 474, 52, 72}},
-                        {"SmallKnob", {228, 370, 52, 72}},
-                        {"SmallKnob", {228, 474, 52, 72}},
-                        {"SmallKnob", {332, 474, 52, 72}},
-                        {"SmallKnob", {502, 370, 52, 72}},
-                        {"SmallKnob", {502, 474, 52, 72}},
-                        {"SendKnob", {683, 250, 52, 72}},
-                        {"Gate", {684, 333, 52, 216}},
-                        {"CompButton", {69, 119, 46, 30}},
-                        {"EqButton", {332, 332, 46, 30}},
-                        {"PreProcessButton", {690, 133, 46, 30}},
-                        {"SendBypassButton", {690, 183, 46, 30}},
-                        {"CompLimitSwitch", {159, 281, 29, 16}},
-                        {"DirectionSwitch", {431, 337, 29, 16}},
-                        {"", {720, 580, 72, 15}},
-                        {"", {533, 116, 80, 20}}};
+    const Row rows[] = {{"", layout::gainReductionMeter},
+                        {"", layout::inputMeter},
+                        {"", layout::presetBox},
+                        {"BigKnob", layout::thresholdKnob},
+                        {"BigKnob", layout::makeupKnob},
+                        {"SmallKnob", layout::lowShelfGainKnob},
+                        {"SmallKnob", layout::lowShelfFreqKnob},
+                        {"SmallKnob", layout::peakGainKnob},
+                        {"SmallKnob", layout::peakFreqKnob},
+                        {"SmallKnob", layout::peakQKnob},
+                        {"SmallKnob", layout::highShelfGainKnob},
+                        {"SmallKnob", layout::highShelfFreqKnob},
+                        {"SendKnob", layout::busKnob},
+                        {"Gate", layout::gateSlider},
+                        {"CompButton", layout::compButton},
+                        {"EqButton", layout::eqButton},
+                        {"PreProcessButton", layout::preProcessButton},
+                        {"SendBypassButton", layout::sendBypassButton},
+                        {"CompLimitSwitch", layout::compLimitSwitch},
+                        {"DirectionSwitch", layout::directionSwitch},
+                        {"", layout::versionLabel},
+                        {"", layout::manualLabel}};
 
     auto& editor = *fixture.editor;
     EXPECT_EQ (editor.getBounds ().getWidth (), 800);
@@ -75,7 +78,8 @@ TEST_F (SendEditorTest, StacksEveryControlInItsFixedRectangle)
     {
         const auto* child = editor.getChildComponent (i);
         EXPECT_EQ (child->getName (), rows[i].name) << i;
-        EXPECT_EQ (child->getBounds (), rows[i].bounds) << i << " " << rows[i].name;
+        EXPECT_EQ (child->getBounds (), rows[i].bounds.as<juce::Rectangle<int>> ())
+            << i << " " << rows[i].name;
         EXPECT_TRUE (child->isVisible ()) << i;
     }
     EXPECT_EQ (editor.getPresetBox ().getText (), "");
@@ -122,7 +126,8 @@ TEST_F (SendEditorTest, GateHandleIsDrawnOverTheInputMeterAtTheLevelTheMeterShow
     // The handle's track is exactly the meter, and its text box lies under both.
     const auto layout = editor.getLook ().getSliderLayout (gate);
     EXPECT_EQ (layout.sliderBounds + gate.getPosition (), meter.getBounds ());
-    EXPECT_EQ (layout.textBoxBounds + gate.getPosition (), juce::Rectangle<int> (684, 533, 52, 16));
+    EXPECT_EQ (layout.textBoxBounds + gate.getPosition (),
+               Send2EditorLayout::gateValueBox.as<juce::Rectangle<int>> ());
 
     // The gate moves in whole decibels on a skewed range: the handle must still show the
     // meter's linear dB scale. Levels between frames, so rounding cannot hide a mismatch.

@@ -134,6 +134,7 @@ QuorrinReceiverProcessorEditor::~QuorrinReceiverProcessorEditor ()
     }
     catch (...)
     {
+        // Nothing may leave a destructor; what is left goes with the members.
     }
 }
 

@@ -43,6 +43,7 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 
@@ -74,6 +75,7 @@ void CustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 
@@ -94,6 +96,7 @@ void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 

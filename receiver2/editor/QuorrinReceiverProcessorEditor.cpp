@@ -159,6 +159,7 @@ QuorrinReceiverProcessorEditor::~QuorrinReceiverProcessorEditor ()
     }
     catch (...)
     {
+        // Nothing may leave a destructor; what is left goes with the members.
     }
 
     vuMeter.reset ();
@@ -286,6 +287,7 @@ void QuorrinReceiverProcessorEditor::paint (juce::Graphics& g)
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 
@@ -315,6 +317,7 @@ void QuorrinReceiverProcessorEditor::resized ()
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a layout pass; the controls keep their last places.
     }
 }
 

@@ -24,6 +24,7 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
     catch (const std::exception&)
     {
+        // An image that cannot be loaded is not drawn; the other one still may be.
     }
     try
     {
@@ -31,6 +32,7 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
     catch (const std::exception&)
     {
+        // An image that cannot be loaded is not drawn; the other one still may be.
     }
 
     try
@@ -40,6 +42,7 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 

@@ -81,6 +81,7 @@ void QuorrinSendProcessorEditor::setupGateSlider ()
     }
     catch (const std::exception&)
     {
+        // The editor opens without the control rather than not at all.
     }
 }
 
@@ -95,6 +96,7 @@ void QuorrinSendProcessorEditor::setupLabel (juce::Label& label, const juce::Str
     }
     catch (const std::exception&)
     {
+        // The editor opens without the control rather than not at all.
     }
 }
 
@@ -116,6 +118,7 @@ void QuorrinSendProcessorEditor::resized ()
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a layout pass; the controls keep their last places.
     }
 }
 

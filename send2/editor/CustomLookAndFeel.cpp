@@ -35,6 +35,7 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 
@@ -57,6 +58,7 @@ void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 

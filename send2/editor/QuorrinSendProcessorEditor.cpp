@@ -252,6 +252,7 @@ void QuorrinSendProcessorEditor::resized ()
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a layout pass; the controls keep their last places.
     }
 }
 

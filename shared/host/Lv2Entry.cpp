@@ -156,6 +156,7 @@ LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function re
         }
         catch (...)
         {
+            // The ports then keep their values; the plug-in's own state above is restored either way.
         }
     }
     return status;

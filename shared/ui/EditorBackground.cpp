@@ -27,5 +27,6 @@ void EditorBackground::paint (juce::Graphics& g, juce::Component& editor)
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }

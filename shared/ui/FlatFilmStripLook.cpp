@@ -143,6 +143,7 @@ void FlatFilmStripLook::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     }
     catch (const std::exception&)
     {
+        // Nothing may reach the host from a paint call; what failed is left undrawn.
     }
 }
 

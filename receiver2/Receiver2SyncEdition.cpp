@@ -13,6 +13,7 @@ const ParamSyncEdition& receiver2::syncEdition ()
         kParamSyncRecordIIObjectName,
         {ids::attack, ids::release, ids::amount, ids::threshold, carve::eqCarve, carve::carveFreq,
          carve::carveDepth, carve::carveWidth, ids::lookahead},
-        ParamSyncRecordII::kNumValues - 1, {ids::receiver, ids::syncEnabled, ids::bypass, carve::meterSource});
+        ParamSyncRecordII::kNumValues - 1,
+        {ids::receiver, ids::syncEnabled, ids::bypass, carve::meterSource});
     return edition;
 }

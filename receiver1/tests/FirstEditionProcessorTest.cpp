@@ -243,8 +243,8 @@ TEST (FirstEditionState, NonFiniteOrOutOfRangeValuesNeverReachAParameter)
     auto& p = *r.processor;
     juce::XmlElement state ("Parameters");
     const std::pair<const char*, const char*> values[] = {
-        {"attack", "nan"},   {"amount", "1e9"},     {"threshold", "-inf"},
-        {"release", "300"},  {"lookahead", "77"},   {"eq_carve", "1"},
+        {"attack", "nan"},  {"amount", "1e9"},   {"threshold", "-inf"},
+        {"release", "300"}, {"lookahead", "77"}, {"eq_carve", "1"},
     };
     for (const auto& [id, value] : values)
     {
@@ -254,14 +254,14 @@ TEST (FirstEditionState, NonFiniteOrOutOfRangeValuesNeverReachAParameter)
     }
     juce::MemoryBlock blob;
     StateBlob::write (state, blob);
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    p.setStateInformation (blob.getData (), (int) blob.getSize ());
 
-    for (auto* param : p.getParameters())
-        EXPECT_TRUE (std::isfinite (param->getValue())) << param->getName (100);
+    for (auto* param : p.getParameters ())
+        EXPECT_TRUE (std::isfinite (param->getValue ())) << param->getName (100);
     EXPECT_EQ (getReal (p, "attack"), 70.0f);
     EXPECT_EQ (getReal (p, "threshold"), -35.0f);
     EXPECT_EQ (getReal (p, "amount"), 40.0f);
     EXPECT_EQ (getReal (p, "release"), 300.0f);
     EXPECT_EQ (getReal (p, "lookahead"), 5.0f);
-    EXPECT_EQ (p.getParameters().size(), 8) << "a foreign parameter adds nothing";
+    EXPECT_EQ (p.getParameters ().size (), 8) << "a foreign parameter adds nothing";
 }

@@ -27,7 +27,7 @@ namespace
 class FixedPlayHead : public juce::AudioPlayHead
 {
 public:
-    juce::Optional<PositionInfo> getPosition() const override
+    juce::Optional<PositionInfo> getPosition () const override
     {
         PositionInfo info;
         info.setTimeInSamples (position);
@@ -57,7 +57,7 @@ struct Bench
         : n (blockSize)
     {
         processor = std::make_unique<QuorrinReceiverAudioProcessor> (receiver2::edition ());
-        send = std::make_unique<SharedAudioBusManager>();
+        send = std::make_unique<SharedAudioBusManager> ();
         processor->setPlayHead (&playHead);
         setReal (*processor, "eq_carve", c == Case::carveOff ? 0.0f : 1.0f);
         setReal (*processor, "attack", c == Case::attack ? 1000.0f : 5.0f);
@@ -66,33 +66,33 @@ struct Bench
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
                 music.setSample (ch, i, 0.25f * (float) ((i * 37 + ch * 11) % 101 - 50) / 50.0f);
-        prepare();
+        prepare ();
     }
 
-    ~Bench()
+    ~Bench ()
     {
-        processor.reset();
+        processor.reset ();
         send.reset ();
     }
 
-    void prepare()
+    void prepare ()
     {
         processor->setRateAndBufferSizeDetails (48000.0, n);
         processor->prepareToPlay (48000.0, n);
         // The first block takes up the column; fill the rings after it.
-        fillAndRun();
+        fillAndRun ();
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 256; ++i)
                 send->publish (playHead.position - 32 + (i % 64), n, 0.5f, 0.4f, g);
     }
 
-    void publishFromFourSends()
+    void publishFromFourSends ()
     {
         for (int g = 0; g < 4; ++g)
             send->publish (playHead.position, n, 0.5f, 0.4f, g);
     }
 
-    void fillAndRun()
+    void fillAndRun ()
     {
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, music, ch, 0, n);
@@ -117,23 +117,23 @@ void runCase (benchmark::State& state, Case c)
 
     if (c != Case::attack)
         for (int i = 0; i < 48000 / n; ++i) // settle the envelope
-            b.fillAndRun();
+            b.fillAndRun ();
 
-    const auto& ducking = b.processor->getDucking();
+    const auto& ducking = b.processor->getDucking ();
     for (auto _ : state)
     {
-        b.publishFromFourSends();
+        b.publishFromFourSends ();
         for (int ch = 0; ch < 2; ++ch)
             b.buffer.copyFrom (ch, 0, b.music, ch, 0, n);
 
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now ();
         b.processor->processBlock (b.buffer, b.midi);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+        const auto end = std::chrono::steady_clock::now ();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (b.buffer.getReadPointer (0));
 
-        if (c == Case::attack && ducking.getRampPosition() >= ducking.getRampLength())
-            b.prepare(); // not timed
+        if (c == Case::attack && ducking.getRampPosition () >= ducking.getRampLength ())
+            b.prepare (); // not timed
     }
 
     state.counters["ns_per_frame"] = benchmark::Counter (
@@ -147,12 +147,12 @@ void BM_ProcessBlock_BaselineCopy (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy (to.data(), from.data(), to.size() * sizeof (float));
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
-        benchmark::DoNotOptimize (to.data());
+        const auto start = std::chrono::steady_clock::now ();
+        std::memcpy (to.data (), from.data (), to.size () * sizeof (float));
+        benchmark::ClobberMemory ();
+        const auto end = std::chrono::steady_clock::now ();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
+        benchmark::DoNotOptimize (to.data ());
     }
 
     state.counters["ns_per_frame"] = benchmark::Counter (
@@ -173,9 +173,9 @@ void BM_ProcessBlock_CarveOff (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_ProcessBlock_Settled)->Arg (512)->Arg (64)->Arg (16)->UseManualTime();
-BENCHMARK (BM_ProcessBlock_Attack)->Arg (512)->Arg (64)->UseManualTime();
-BENCHMARK (BM_ProcessBlock_CarveOff)->Arg (512)->Arg (64)->UseManualTime();
-BENCHMARK (BM_ProcessBlock_BaselineCopy)->Arg (512)->Arg (64)->Arg (16)->UseManualTime();
+BENCHMARK (BM_ProcessBlock_Settled)->Arg (512)->Arg (64)->Arg (16)->UseManualTime ();
+BENCHMARK (BM_ProcessBlock_Attack)->Arg (512)->Arg (64)->UseManualTime ();
+BENCHMARK (BM_ProcessBlock_CarveOff)->Arg (512)->Arg (64)->UseManualTime ();
+BENCHMARK (BM_ProcessBlock_BaselineCopy)->Arg (512)->Arg (64)->Arg (16)->UseManualTime ();
 
-BENCHMARK_MAIN();
+BENCHMARK_MAIN ();

@@ -1,8 +1,8 @@
 // The audio path allocates nothing once prepareToPlay has run.
 
-#include "Receiver2Edition.h"
 #include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
+#include "Receiver2Edition.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ TEST (AudioThreadAllocation, CountingCatchesAnAllocation)
 {
     AllocationCounter counter;
     ::operator delete (::operator new (16)); // a direct call, which the compiler may not elide
-    EXPECT_EQ (counter.count(), 1);
+    EXPECT_EQ (counter.count (), 1);
 }
 
 TEST (AudioThreadAllocation, ProcessingAllocatesNothingAfterPrepare)
@@ -55,7 +55,7 @@ TEST (AudioThreadAllocation, ProcessingAllocatesNothingAfterPrepare)
         send.publish (r.playHead.position, n, b % 20 < 10 ? 0.5f : 0.0f, 0.1f, b % 4);
         r.block (n, 0.3f, b % 37 == 36); // now and then processBlockBypassed
     }
-    EXPECT_EQ (counter.count(), 0);
-    EXPECT_GT (p.getDucking().getSmoothedValue(), 0.0f) << "the run did duck";
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 2400) << "the delay switched twice";
+    EXPECT_EQ (counter.count (), 0);
+    EXPECT_GT (p.getDucking ().getSmoothedValue (), 0.0f) << "the run did duck";
+    EXPECT_EQ (p.getDelayLine ().getDelaySamples (), 2400) << "the delay switched twice";
 }

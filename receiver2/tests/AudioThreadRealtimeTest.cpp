@@ -2,11 +2,11 @@
 // thread locks nothing beyond the framework's own notification, allocates nothing and makes
 // no system call; the work that needs the message thread reaches it afterwards.
 
-#include "Receiver2Edition.h"
 #include "AudioThreadAutomation.h"
 #include "LookaheadChoices.h"
 #include "ProcessorTestSupport.h"
 #include "RealtimeCallCounter.h"
+#include "Receiver2Edition.h"
 
 #include <gtest/gtest.h>
 

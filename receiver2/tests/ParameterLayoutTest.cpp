@@ -16,17 +16,17 @@ public:
     {
     }
 
-    const juce::String getName() const override { return "host"; }
+    const juce::String getName () const override { return "host"; }
     void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
+    void releaseResources () override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
+    double getTailLengthSeconds () const override { return 0; }
+    bool acceptsMidi () const override { return false; }
+    bool producesMidi () const override { return false; }
+    juce::AudioProcessorEditor* createEditor () override { return nullptr; }
+    bool hasEditor () const override { return false; }
+    int getNumPrograms () override { return 1; }
+    int getCurrentProgram () override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
@@ -80,8 +80,8 @@ const ParameterRow kRows[] = {
 TEST (ReceiverParameters, HostSeesThirteenParametersInOrderWithExactIdsNamesRangesAndDefaults)
 {
     LayoutHost host;
-    const auto& params = host.getParameters();
-    ASSERT_EQ (params.size(), 13);
+    const auto& params = host.getParameters ();
+    ASSERT_EQ (params.size (), 13);
 
     for (int i = 0; i < 13; ++i)
     {
@@ -89,10 +89,10 @@ TEST (ReceiverParameters, HostSeesThirteenParametersInOrderWithExactIdsNamesRang
         SCOPED_TRACE (row.id);
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getParameterID(), row.id);
+        EXPECT_EQ (p->getParameterID (), row.id);
         EXPECT_EQ (p->getName (100), row.name);
-        EXPECT_EQ (p->getVersionHint(), 1);
-        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ (p->getVersionHint (), 1);
+        const auto& range = p->getNormalisableRange ();
         EXPECT_FLOAT_EQ (range.start, row.start);
         EXPECT_FLOAT_EQ (range.end, row.end);
         if (std::string (row.id) != "carve_freq")
@@ -100,8 +100,8 @@ TEST (ReceiverParameters, HostSeesThirteenParametersInOrderWithExactIdsNamesRang
             EXPECT_FLOAT_EQ (range.interval, row.interval);
             EXPECT_FLOAT_EQ (range.skew, row.skew);
         }
-        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue, 1.0e-4f);
-        EXPECT_NEAR (p->convertFrom0to1 (p->getValue()), row.defaultValue, 1.0e-4f);
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue ()), row.defaultValue, 1.0e-4f);
+        EXPECT_NEAR (p->convertFrom0to1 (p->getValue ()), row.defaultValue, 1.0e-4f);
     }
 }
 

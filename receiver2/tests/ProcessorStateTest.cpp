@@ -20,7 +20,7 @@ std::vector<float> valuesOf (const QuorrinReceiverAudioProcessor& p)
 {
     std::vector<float> v;
     for (const char* id : kIds)
-        v.push_back (p.apvts.getParameter (id)->getValue());
+        v.push_back (p.apvts.getParameter (id)->getValue ());
     return v;
 }
 
@@ -41,7 +41,7 @@ juce::MemoryBlock blobOfText (const juce::String& xmlText)
 
 void restore (QuorrinReceiverAudioProcessor& p, const juce::MemoryBlock& block)
 {
-    p.setStateInformation (block.getData(), (int) block.getSize());
+    p.setStateInformation (block.getData (), (int) block.getSize ());
 }
 
 /** A state whose every parameter differs from its default. */
@@ -71,12 +71,12 @@ TEST (ReceiverState, RoundTripIntoAFreshInstance)
 
     auto xml = StateBlob::read (block.getData (), (int) block.getSize ());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getTagName(), "Parameters");
-    EXPECT_EQ (xml->getNumChildElements(), 13);
-    for (auto* child : xml->getChildIterator())
+    EXPECT_EQ (xml->getTagName (), "Parameters");
+    EXPECT_EQ (xml->getNumChildElements (), 13);
+    for (auto* child : xml->getChildIterator ())
     {
-        EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getTagName (), "PARAM");
+        EXPECT_EQ (child->getNumAttributes (), 2);
     }
     // Real values: choice indices, 0 or 1 for switches, units for the rest.
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "receiver")->getDoubleAttribute ("value"), 2.0);
@@ -89,11 +89,11 @@ TEST (ReceiverState, RoundTripIntoAFreshInstance)
     restore (*target.processor, block);
     auto& p = *target.processor;
     EXPECT_EQ (valuesOf (p), valuesOf (*source.processor));
-    EXPECT_EQ (p.getNumbering().assigned, 3);
-    EXPECT_TRUE (p.getSync().isEnabled());
-    EXPECT_EQ (p.getPresence().lookaheadMs.load(), 500);
+    EXPECT_EQ (p.getNumbering ().assigned, 3);
+    EXPECT_TRUE (p.getSync ().isEnabled ());
+    EXPECT_EQ (p.getPresence ().lookaheadMs.load (), 500);
     // Restored while stopped and never prepared: latency at 48000 Hz at once.
-    EXPECT_EQ (p.getLatencySamples(), 24000);
+    EXPECT_EQ (p.getLatencySamples (), 24000);
     EXPECT_EQ (stateOf (p), block);
 }
 
@@ -156,8 +156,8 @@ TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
     };
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        {"empty", juce::MemoryBlock()},
-        {"8 bytes", juce::MemoryBlock (good.getData(), 8)},
+        {"empty", juce::MemoryBlock ()},
+        {"8 bytes", juce::MemoryBlock (good.getData (), 8)},
         {"other magic",
          [&]
          {
@@ -171,11 +171,11 @@ TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
          [&]
          {
              auto b = good;
-             for (size_t i = 8; i < good.getSize() - 1; ++i)
+             for (size_t i = 8; i < good.getSize () - 1; ++i)
                  b[i] = 'z';
              return b;
          }()},
-        {"cut XML", juce::MemoryBlock (good.getData(), good.getSize() / 2)},
+        {"cut XML", juce::MemoryBlock (good.getData (), good.getSize () / 2)},
         {"another root", blobOfText ("<Settings><PARAM id=\"attack\" value=\"42\"/></Settings>")},
         {"a bare PARAM", blobOfText ("<PARAM id=\"attack\" value=\"42\"/>")},
     };
@@ -183,16 +183,16 @@ TEST (ReceiverState, DamagedBlocksChangeNoParameterButStillSyncAndAnnounce)
     for (const auto& [what, block] : cases)
     {
         setReal (q, "sync_enabled", 0);
-        q.setStateInformation (block.getData(), (int) block.getSize());
+        q.setStateInformation (block.getData (), (int) block.getSize ());
         EXPECT_EQ (valuesOf (q), before) << what;
     }
 
     // The sync switch and the announcement run whatever the block held.
     setReal (q, "lookahead", 2);
     juce::MemoryBlock empty;
-    q.setStateInformation (empty.getData(), 0);
-    EXPECT_EQ (q.getLatencySamples(), 4800);
-    EXPECT_EQ (q.getPresence().lookaheadMs.load(), 100);
+    q.setStateInformation (empty.getData (), 0);
+    EXPECT_EQ (q.getLatencySamples (), 4800);
+    EXPECT_EQ (q.getPresence ().lookaheadMs.load (), 100);
 
     // A stored length larger than the block is cut to the bytes present.
     Receiver third{receiver2::edition ()};
@@ -213,15 +213,15 @@ TEST (ReceiverState, RestoreWhilePlayingLeavesTheLatencyAndWhileStoppedTheDelayF
     const auto block = stateOf (*source.processor);
 
     restore (p, block);
-    EXPECT_EQ (p.getLatencySamples(), 0);
-    EXPECT_EQ (p.getPresence().lookaheadMs.load(), 200);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 0);
+    EXPECT_EQ (p.getLatencySamples (), 0);
+    EXPECT_EQ (p.getPresence ().lookaheadMs.load (), 200);
+    EXPECT_EQ (p.getDelayLine ().getDelaySamples (), 0);
 
     TestClocks::advance (300);
     restore (p, block);
-    EXPECT_EQ (p.getLatencySamples(), 8820);
+    EXPECT_EQ (p.getLatencySamples (), 8820);
     r.block (512);
-    EXPECT_EQ (p.getDelayLine().getDelaySamples(), 8820) << "the delay follows at the next block";
+    EXPECT_EQ (p.getDelayLine ().getDelaySamples (), 8820) << "the delay follows at the next block";
 }
 
 TEST (ReceiverState, ARestoreWhileBlocksRunTakesItsLatencyUnlessTheHostSaysItPlays)
@@ -252,9 +252,9 @@ TEST (ReceiverState, ARestoreWhileBlocksRunTakesItsLatencyUnlessTheHostSaysItPla
         r.block (512);
 
         restore (p, block);
-        EXPECT_EQ (p.getLatencySamples(), row.latency) << row.host;
+        EXPECT_EQ (p.getLatencySamples (), row.latency) << row.host;
         r.block (512);
-        EXPECT_EQ (p.getDelayLine().getDelaySamples(), row.latency) << row.host;
+        EXPECT_EQ (p.getDelayLine ().getDelaySamples (), row.latency) << row.host;
     }
 }
 
@@ -264,7 +264,7 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
     setNonDefaults (*source.processor);
     const auto good = stateOf (*source.processor);
     const juce::String goodText =
-        juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
+        juce::String::fromUTF8 (static_cast<const char*> (good.getData ()) + 8, (int) good.getSize () - 9);
 
     Receiver r{receiver2::edition ()};
     auto& p = *r.processor;
@@ -281,17 +281,17 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
         {
             // Byte-level damage of the whole blob.
             block = good;
-            const int edits = 1 + (int) (rng() % 8);
-            for (int e = 0; e < edits && block.getSize() > 0; ++e)
+            const int edits = 1 + (int) (rng () % 8);
+            for (int e = 0; e < edits && block.getSize () > 0; ++e)
             {
-                const size_t at = rng() % block.getSize();
-                switch (rng() % 4)
+                const size_t at = rng () % block.getSize ();
+                switch (rng () % 4)
                 {
                     case 0:
-                        block[at] = (char) (rng() & 0xFF);
+                        block[at] = (char) (rng () & 0xFF);
                         break;
                     case 1:
-                        block[at] = (char) (block[at] ^ (1 << (rng() % 8)));
+                        block[at] = (char) (block[at] ^ (1 << (rng () % 8)));
                         break;
                     case 2:
                         block.setSize (at);
@@ -299,9 +299,9 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
                     default:
                     {
                         // A whole or partial fragment ("\x00" inserts its terminating zero).
-                        const char* fragment = fragments[rng() % std::size (fragments)];
+                        const char* fragment = fragments[rng () % std::size (fragments)];
                         const size_t length = std::max<size_t> (1, std::strlen (fragment));
-                        block.insert (fragment, 1 + rng() % length, at);
+                        block.insert (fragment, 1 + rng () % length, at);
                         break;
                     }
                 }
@@ -311,38 +311,38 @@ TEST (ReceiverState, SeededMutationsNeverCrashAndLeaveEveryParameterInRange)
         {
             // Text-level damage that keeps the header right, so the parser and the tree see it.
             juce::String text = goodText;
-            const int edits = 1 + (int) (rng() % 4);
+            const int edits = 1 + (int) (rng () % 4);
             for (int e = 0; e < edits; ++e)
             {
-                const int at = (int) (rng() % (juce::uint32) std::max (1, text.length()));
-                const char* fragment = fragments[rng() % std::size (fragments)];
-                if (rng() % 2 == 0)
-                    text = text.replaceSection (at, (int) (rng() % 6), fragment);
+                const int at = (int) (rng () % (juce::uint32) std::max (1, text.length ()));
+                const char* fragment = fragments[rng () % std::size (fragments)];
+                if (rng () % 2 == 0)
+                    text = text.replaceSection (at, (int) (rng () % 6), fragment);
                 else
-                    text = text.replace ("value=\"" + juce::String ((int) (rng() % 30)),
+                    text = text.replace ("value=\"" + juce::String ((int) (rng () % 30)),
                                          "value=\"" + juce::String (fragment));
             }
             juce::MemoryOutputStream out (block, false);
             out.writeInt ((int) StateBlob::kMagic);
-            out.writeInt ((int) text.getNumBytesAsUTF8());
-            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            out.writeInt ((int) text.getNumBytesAsUTF8 ());
+            out.write (text.toRawUTF8 (), text.getNumBytesAsUTF8 ());
             out.writeByte (0);
         }
 
         const auto before = valuesOf (p);
-        p.setStateInformation (block.getData(), (int) block.getSize());
+        p.setStateInformation (block.getData (), (int) block.getSize ());
 
         auto xml = StateBlob::read (block.getData (), (int) block.getSize ());
-        const bool accepted = xml != nullptr && xml->getTagName().equalsIgnoreCase ("Parameters");
+        const bool accepted = xml != nullptr && xml->getTagName ().equalsIgnoreCase ("Parameters");
         readable += accepted ? 1 : 0;
-        if (! accepted)
+        if (!accepted)
         {
             ASSERT_EQ (valuesOf (p), before) << "iteration " << iteration;
         }
 
         for (const char* id : kIds)
         {
-            const float v = p.apvts.getParameter (id)->getValue();
+            const float v = p.apvts.getParameter (id)->getValue ();
             ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f)
                 << id << " = " << v << " at " << iteration;
         }

@@ -2,9 +2,9 @@
 // they share is atomic (the ThreadSanitizer build runs this), and once the host stops, the
 // delay equals the reported latency.
 
-#include "Receiver2Edition.h"
 #include "LookaheadChoices.h"
 #include "ProcessorTestSupport.h"
+#include "Receiver2Edition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The audio path allocates nothing once prepareToPlay has run.
-#include "SendIIEdition.h"
 #include "AllocationCounter.h"
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
 
 #include <gtest/gtest.h>

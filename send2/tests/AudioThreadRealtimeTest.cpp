@@ -2,8 +2,8 @@
 // thread locks nothing beyond the framework's own notification, allocates nothing and makes
 // no system call.
 
-#include "SendIIEdition.h"
 #include "AudioThreadAutomation.h"
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -203,7 +203,8 @@ TEST_F (SendProcessorTest, NewSendsNumberThemselvesAndAChoiceMovesTheCounterOn)
 
 TEST_F (SendProcessorTest, ARestoreThatKeepsTheBusChoiceLeavesTheNumberingAlone)
 {
-    QuorrinSendAudioProcessor first{send2::edition ()}, second{send2::edition ()}; // numbers 1 and 2: the next new Send gets 3
+    QuorrinSendAudioProcessor first{send2::edition ()},
+        second{send2::edition ()}; // numbers 1 and 2: the next new Send gets 3
     juce::MemoryBlock state;
     first.getStateInformation (state);
     first.setStateInformation (state.getData (), (int) state.getSize ());

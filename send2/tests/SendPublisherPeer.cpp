@@ -2,14 +2,13 @@
 // prefix it is given, prints its bus row and exits.
 //
 // usage: quorrin_send2_publisher_peer <object-name prefix> <first position> <blocks> <peak>
-#include "SendIIEdition.h"
 #include "QWSharedMemory.h"
 #include "QuorrinSendAudioProcessor.h"
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
-
 
 int main (int argc, char** argv)
 {

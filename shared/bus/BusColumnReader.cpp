@@ -26,8 +26,8 @@ void BusColumnReader::moveBaselines (const SharedAudioBusManager& bus, int r) no
     }
 }
 
-float BusColumnReader::readColumn (const SharedAudioBusManager& bus, int r, std::int64_t position, int numSamples,
-                                   int lookaheadSamples, int numChannels, Window window,
+float BusColumnReader::readColumn (const SharedAudioBusManager& bus, int r, std::int64_t position,
+                                   int numSamples, int lookaheadSamples, int numChannels, Window window,
                                    MailboxReadReport& report) noexcept
 {
     const auto* segment = bus.getSegment ();
@@ -40,7 +40,8 @@ float BusColumnReader::readColumn (const SharedAudioBusManager& bus, int r, std:
 
     maxBlockLength = std::max (maxBlockLength, std::max (numSamples, 0));
     const std::int64_t halfWindow = (std::int64_t) maxBlockLength + maxBlockLength / 2;
-    const auto read = window == Window::beforeBlock ? &PeakMailbox::readWindowBeforeBlock : &PeakMailbox::readWindow;
+    const auto read =
+        window == Window::beforeBlock ? &PeakMailbox::readWindowBeforeBlock : &PeakMailbox::readWindow;
 
     float acc0 = 0.0f, acc1 = 0.0f;
 

@@ -16,7 +16,8 @@
 class BusColumnReader
 {
 public:
-    static constexpr int kRingsInColumn = SharedAudioBusManager::kNumRings / SharedAudioBusManager::kRingsPerRow;
+    static constexpr int kRingsInColumn =
+        SharedAudioBusManager::kNumRings / SharedAudioBusManager::kRingsPerRow;
 
     /** Which records of the Sends a block takes. */
     enum class Window
@@ -46,7 +47,8 @@ public:
         A column other than the last one read starts from the rings' current counts. Returns 0
         and reads nothing when the bus is not attached. No allocation, lock or system call. */
     float readColumn (const SharedAudioBusManager& bus, int r, std::int64_t position, int numSamples,
-                      int lookaheadSamples, int numChannels, Window window, MailboxReadReport& report) noexcept;
+                      int lookaheadSamples, int numChannels, Window window,
+                      MailboxReadReport& report) noexcept;
 
     /** [audio thread] The largest block length since prepare, this block's included. */
     int getMaxBlockLength () const noexcept { return maxBlockLength; }

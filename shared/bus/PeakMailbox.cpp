@@ -57,16 +57,16 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position,
     return read (ring, position, halfWindow, lookaheadSamples, false, out, state, report);
 }
 
-bool PeakMailbox::readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
-                                         std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
-                                         MailboxReadReport* report) noexcept
+bool PeakMailbox::readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position,
+                                         std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
+                                         MailboxReaderState& state, MailboxReadReport* report) noexcept
 {
     return read (ring, position, halfWindow, lookaheadSamples, true, out, state, report);
 }
 
 bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
-                        std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out, MailboxReaderState& state,
-                        MailboxReadReport* report) noexcept
+                        std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out,
+                        MailboxReaderState& state, MailboxReadReport* report) noexcept
 {
     out[0] = 0.0f;
     out[1] = 0.0f;

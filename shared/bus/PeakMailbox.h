@@ -43,12 +43,12 @@ public:
         began before the reader's own count. A host that runs its tracks on several threads
         may run a Send's block of the same cycle before or after the reader's, so a record at
         the reader's own position may or may not be there yet; one from an earlier cycle always is. */
-    static bool readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
-                                       std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
-                                       MailboxReadReport* report) noexcept;
+    static bool readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position,
+                                       std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
+                                       MailboxReaderState& state, MailboxReadReport* report) noexcept;
 
 private:
     static bool read (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
-                      std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out, MailboxReaderState& state,
-                      MailboxReadReport* report) noexcept;
+                      std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out,
+                      MailboxReaderState& state, MailboxReadReport* report) noexcept;
 };

@@ -10,7 +10,7 @@
 
 namespace
 {
-juce::String& testNamePrefix()
+juce::String& testNamePrefix ()
 {
     static juce::String prefix;
     return prefix;
@@ -19,23 +19,24 @@ juce::String& testNamePrefix()
 
 void QWSharedMemory::setNamePrefixForTesting (const juce::String& prefix)
 {
-    testNamePrefix() = prefix;
+    testNamePrefix () = prefix;
 }
 
-juce::String QWSharedMemory::getNamePrefixForTesting()
+juce::String QWSharedMemory::getNamePrefixForTesting ()
 {
-    return testNamePrefix();
+    return testNamePrefix ();
 }
 
 juce::String QWSharedMemory::systemNameFor (const juce::String& objectName)
 {
-    return "/qw" + juce::File::createLegalFileName (testNamePrefix() + objectName);
+    return "/qw" + juce::File::createLegalFileName (testNamePrefix () + objectName);
 }
 
 QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSize)
-    : size (requestedSize), name (systemNameFor (objectName))
+    : size (requestedSize)
+    , name (systemNameFor (objectName))
 {
-    const auto* systemName = name.toRawUTF8();
+    const auto* systemName = name.toRawUTF8 ();
 
     fd = ::shm_open (systemName, O_RDWR | O_CREAT | O_EXCL, 0600);
 
@@ -62,7 +63,9 @@ QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSiz
         }
     }
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::fstat (fd, &info) != 0)
     {
@@ -73,7 +76,7 @@ QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSiz
     // A creator sizes its object right after creating it, so an opener that comes in between
     // finds it empty for a moment. Look again briefly before calling it absent; otherwise an
     // instance started at that moment would stay without the object for its whole life.
-    for (int wait = 0; ! created && info.st_size == 0 && wait < kEmptyObjectWaits; ++wait)
+    for (int wait = 0; !created && info.st_size == 0 && wait < kEmptyObjectWaits; ++wait)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
@@ -86,7 +89,7 @@ QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSiz
 
     // From here on the object's real size counts, not the size asked for. A foreign object
     // beyond the int range is mapped no further than that.
-    size = (int) std::min<off_t> (info.st_size, (off_t) std::numeric_limits<int>::max());
+    size = (int) std::min<off_t> (info.st_size, (off_t) std::numeric_limits<int>::max ());
 
     if (size <= 0)
     {
@@ -105,7 +108,7 @@ QWSharedMemory::QWSharedMemory (const juce::String& objectName, int requestedSiz
     base = mapping;
 }
 
-QWSharedMemory::~QWSharedMemory()
+QWSharedMemory::~QWSharedMemory ()
 {
     if (base != nullptr)
         ::munmap (base, (size_t) size);

@@ -15,7 +15,7 @@ class QWSharedMemory
 {
 public:
     QWSharedMemory (const juce::String& objectName, int requestedSize);
-    ~QWSharedMemory();
+    ~QWSharedMemory ();
 
     QWSharedMemory (const QWSharedMemory&) = delete;
     QWSharedMemory& operator= (const QWSharedMemory&) = delete;
@@ -29,14 +29,14 @@ public:
     static void setNamePrefixForTesting (const juce::String& prefix);
 
     /** The prefix now in force, so a test can put the one before it back. [test code] */
-    static juce::String getNamePrefixForTesting();
+    static juce::String getNamePrefixForTesting ();
 
     /** How many 1 ms looks an opener gives an empty object to be sized by its creator. */
     static constexpr int kEmptyObjectWaits = 20;
 
-    int size = 0;          // actual size of the mapped object; 0 when absent
-    void* base = nullptr;  // start of the mapping; null when absent
-    bool created = false;  // true when this instance created the object
-    juce::String name;     // the system name
-    int fd = -1;           // open descriptor, -1 when none
+    int size = 0;         // actual size of the mapped object; 0 when absent
+    void* base = nullptr; // start of the mapping; null when absent
+    bool created = false; // true when this instance created the object
+    juce::String name;    // the system name
+    int fd = -1;          // open descriptor, -1 when none
 };

@@ -115,7 +115,8 @@ private:
     /** 1 when idx - 1 and idx are both usable and the position falls from one to the other. */
     int fallsAt (std::uint64_t idx) const noexcept
     {
-        return usable (idx - 1) && usable (idx) && records[cellOf (idx - 1)].position > records[cellOf (idx)].position
+        return usable (idx - 1) && usable (idx) &&
+                       records[cellOf (idx - 1)].position > records[cellOf (idx)].position
                    ? 1
                    : 0;
     }
@@ -128,7 +129,8 @@ private:
 
     void setLeaf (int group) noexcept;
     void refresh () noexcept;
-    void addCell (int cell, std::int64_t lo, std::int64_t hi, std::int32_t& best0, std::int32_t& best1) const noexcept;
+    void addCell (int cell, std::int64_t lo, std::int64_t hi, std::int32_t& best0,
+                  std::int32_t& best1) const noexcept;
 
     static bool testBit (const std::uint64_t* bits, int cell) noexcept
     {
@@ -150,9 +152,9 @@ private:
     int breaks = 0;
 
     // Per cell, for the one index of [low, high) that maps to it.
-    std::uint64_t consistent[kWords];              // its record was found complete and copied into records
-    std::uint64_t pending[kWords];                 // it was not: read again while it is among the newest 256
-    std::uint64_t dirty[(kGroups + 63) / 64];      // per group: its leaf is out of date
+    std::uint64_t consistent[kWords];         // its record was found complete and copied into records
+    std::uint64_t pending[kWords];            // it was not: read again while it is among the newest 256
+    std::uint64_t dirty[(kGroups + 63) / 64]; // per group: its leaf is out of date
     int numDirty = 0;
     Record records[kCells];
 

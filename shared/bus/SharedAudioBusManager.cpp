@@ -137,7 +137,7 @@ void SharedAudioBusManager::publish (std::int64_t position, int numSamples, floa
         // stored its fields over a newer record would hand readers a mix under a valid
         // sequence number, so a cell that may still be in a live writer's hands keeps its
         // contents, and this record skips that ring.
-        if (! claimCell (record.seq, n, bus.writeCount))
+        if (!claimCell (record.seq, n, bus.writeCount))
             continue;
 
         std::atomic_thread_fence (std::memory_order_release);

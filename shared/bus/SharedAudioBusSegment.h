@@ -14,14 +14,14 @@
 
 namespace quorrin
 {
-constexpr std::int64_t kUnknownPosition = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kUnknownPosition = std::numeric_limits<std::int64_t>::min ();
 }
 
 /** One published block of a Send: two channel peaks stamped with the timeline position. */
 struct PeakRecord
 {
-    std::atomic<std::uint64_t> seq;      // 2n+1 while record n is written, 2n+2 when complete
-    std::atomic<std::int64_t> position;  // timeline position in samples, kUnknownPosition if none
+    std::atomic<std::uint64_t> seq;     // 2n+1 while record n is written, 2n+2 when complete
+    std::atomic<std::int64_t> position; // timeline position in samples, kUnknownPosition if none
     std::atomic<std::int32_t> numSamples;
     std::atomic<float> peak0;
     std::atomic<float> peak1;

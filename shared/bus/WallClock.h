@@ -13,9 +13,9 @@
 class WallClock
 {
 public:
-    using Source = std::int64_t (*)();
+    using Source = std::int64_t (*) ();
 
-    static std::int64_t nowMs() noexcept;
+    static std::int64_t nowMs () noexcept;
 
     /** Replaces the system clock (nullptr restores it). */
     static void setSourceForTesting (Source source) noexcept;

@@ -37,7 +37,10 @@ public:
     bool isPlayingWhenRestoring () const noexcept;
 
     /** The millisecond counter at the last block (1 if it read 0); 0 before the first. */
-    std::uint32_t lastBlockMs () const noexcept { return lastBlockMsCounter.load (std::memory_order_relaxed); }
+    std::uint32_t lastBlockMs () const noexcept
+    {
+        return lastBlockMsCounter.load (std::memory_order_relaxed);
+    }
 
 private:
     bool blockIsRecent () const noexcept;

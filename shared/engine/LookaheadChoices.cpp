@@ -7,22 +7,22 @@
 
 int LookaheadChoices::indexForValue (float choiceValue) noexcept
 {
-    if (! std::isfinite (choiceValue))
+    if (!std::isfinite (choiceValue))
         return 0;
     const long rounded = std::lround (juce::jlimit (-1.0f, 100.0f, choiceValue));
-    return (int) juce::jlimit (0L, (long) kLookaheadChoicesMs.size() - 1, rounded);
+    return (int) juce::jlimit (0L, (long) kLookaheadChoicesMs.size () - 1, rounded);
 }
 
 int LookaheadChoices::indexOf (const juce::RangedAudioParameter* lookaheadParameter) noexcept
 {
     if (lookaheadParameter == nullptr)
         return 0;
-    return indexForValue (lookaheadParameter->convertFrom0to1 (lookaheadParameter->getValue()));
+    return indexForValue (lookaheadParameter->convertFrom0to1 (lookaheadParameter->getValue ()));
 }
 
 std::int32_t LookaheadChoices::msForIndex (int index) noexcept
 {
-    return kLookaheadChoicesMs[(size_t) juce::jlimit (0, (int) kLookaheadChoicesMs.size() - 1, index)];
+    return kLookaheadChoicesMs[(size_t) juce::jlimit (0, (int) kLookaheadChoicesMs.size () - 1, index)];
 }
 
 std::int64_t LookaheadChoices::samplesFor (std::int32_t ms, double sampleRate) noexcept
@@ -32,10 +32,10 @@ std::int64_t LookaheadChoices::samplesFor (std::int32_t ms, double sampleRate) n
 
 int LookaheadChoices::delaySamplesFor (std::int32_t ms, double sampleRate) noexcept
 {
-    const double samples = juce::jlimit (0, kLookaheadChoicesMs.back(), ms) * 0.001 * sampleRate;
-    if (! (samples > 0.0))
+    const double samples = juce::jlimit (0, kLookaheadChoicesMs.back (), ms) * 0.001 * sampleRate;
+    if (!(samples > 0.0))
         return 0; // also a rate of 0
-    const auto rounded = std::llround (std::min (samples, (double) std::numeric_limits<int>::max() / 2));
+    const auto rounded = std::llround (std::min (samples, (double) std::numeric_limits<int>::max () / 2));
     return rounded < 1 ? 0 : (int) rounded;
 }
 

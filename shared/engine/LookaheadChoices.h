@@ -14,7 +14,7 @@ class RangedAudioParameter;
 class LookaheadChoices
 {
 public:
-    static constexpr std::array<std::int32_t, 6> kLookaheadChoicesMs {0, 50, 100, 200, 500, 1000};
+    static constexpr std::array<std::int32_t, 6> kLookaheadChoicesMs{0, 50, 100, 200, 500, 1000};
     static constexpr double kFallbackSampleRate = 48000.0;
 
     /** The choice index of a "lookahead" value: rounded, clamped to 0..5. */

@@ -14,8 +14,8 @@
     block after prepare it switches at once); while a crossfade runs, a newer request waits
     for the next block boundary after it.
 
-    prepare, release [prepare thread, allocate]; requestDelaySamples [any thread]; requestAsLatency [prepare or message thread];
-    process [audio thread]; getters [any thread].
+    prepare, release [prepare thread, allocate]; requestDelaySamples [any thread]; requestAsLatency [prepare
+   or message thread]; process [audio thread]; getters [any thread].
 */
 class LookaheadDelayLine
 {

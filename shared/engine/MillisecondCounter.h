@@ -11,12 +11,12 @@
 class MillisecondCounter
 {
 public:
-    using Source = std::uint32_t (*)();
+    using Source = std::uint32_t (*) ();
 
-    static std::uint32_t now() noexcept;
+    static std::uint32_t now () noexcept;
 
     /** now(), with 0 replaced by 1, so that a stored 0 can mean "no block yet". */
-    static std::uint32_t nowNonZero() noexcept;
+    static std::uint32_t nowNonZero () noexcept;
 
     /** True when a block stamped at lastBlock (0 = never) ran less than 250 ms ago. */
     static bool isRecent (std::uint32_t lastBlock) noexcept;

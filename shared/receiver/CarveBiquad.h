@@ -13,7 +13,7 @@ class CarveBiquad
 public:
     using Coefficients = std::array<float, 5>;
 
-    void reset() noexcept { s1 = s2 = 0.0f; }
+    void reset () noexcept { s1 = s2 = 0.0f; }
 
     float processSample (const Coefficients& c, float x) noexcept
     {

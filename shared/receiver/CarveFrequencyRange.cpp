@@ -52,7 +52,7 @@ float CarveFrequencyRange::snap (float start, float end, float hertz) noexcept
     return juce::jlimit (start, end, std::round (v / step) * step);
 }
 
-juce::NormalisableRange<float> CarveFrequencyRange::makeRange()
+juce::NormalisableRange<float> CarveFrequencyRange::makeRange ()
 {
     return juce::NormalisableRange<float> (
         kStart, kEnd,

@@ -25,7 +25,7 @@ public:
     static float snap (float start, float end, float hertz) noexcept;
 
     /** The range with the three functions above. */
-    static juce::NormalisableRange<float> makeRange();
+    static juce::NormalisableRange<float> makeRange ();
 
     static juce::String valueToText (float hertz, int maximumLength);
     static float textToValue (const juce::String& text);

@@ -9,27 +9,28 @@ constexpr float kReleaseDivisor = 1.618f;
 constexpr float kDbToNaturalLog = 0.05f * 2.302585092994046f;
 } // namespace
 
-const DuckingProcessor::Law& DuckingProcessor::bentAttackLaw() noexcept
+const DuckingProcessor::Law& DuckingProcessor::bentAttackLaw () noexcept
 {
-    static const Law law {[] (double attackSeconds) noexcept
-                          { return EnvelopeShapes::attackRampSeconds (attackSeconds * 1000.0); },
-                          false};
+    static const Law law{[] (double attackSeconds) noexcept
+                         { return EnvelopeShapes::attackRampSeconds (attackSeconds * 1000.0); },
+                         false};
     return law;
 }
 
-const DuckingProcessor::Law& DuckingProcessor::fixedAttackLaw() noexcept
+const DuckingProcessor::Law& DuckingProcessor::fixedAttackLaw () noexcept
 {
-    static const Law law {[] (double attackSeconds) noexcept { return attackSeconds * kFixedAttackRampPerSecond; },
-                          true};
+    static const Law law{
+        [] (double attackSeconds) noexcept { return attackSeconds * kFixedAttackRampPerSecond; }, true};
     return law;
 }
 
 DuckingProcessor::DuckingProcessor (const Law& lawToUse)
-    : law (lawToUse), releaseCurve (EnvelopeShapes::makeReleaseCurve())
+    : law (lawToUse)
+    , releaseCurve (EnvelopeShapes::makeReleaseCurve ())
 {
 }
 
-DuckingProcessor::~DuckingProcessor() = default;
+DuckingProcessor::~DuckingProcessor () = default;
 
 float DuckingProcessor::gainFactor (float fullScaleDb, float envelope) noexcept
 {
@@ -56,11 +57,11 @@ void DuckingProcessor::prepare (double sampleRate, int maximumBlockSize, const S
     computeCarveCoefficients (0.0f); // A = 1: numerator equals denominator
     hasCarveCoefficients = true;
     for (auto& filter : carveFilters)
-        filter.reset();
+        filter.reset ();
     lastCarveDepth = -1.0f;
 
     updateCoefficients (settings);
-    reset();
+    reset ();
 }
 
 void DuckingProcessor::updateCoefficients (const Settings& settings) noexcept
@@ -81,30 +82,30 @@ void DuckingProcessor::updateCoefficients (const Settings& settings) noexcept
 
     const bool wasEnabled = carveEnabled;
     carveEnabled = settings.carveOn;
-    if (wasEnabled && ! carveEnabled)
-        resetCarveFilters();
+    if (wasEnabled && !carveEnabled)
+        resetCarveFilters ();
 }
 
-void DuckingProcessor::clearRampState() noexcept
+void DuckingProcessor::clearRampState () noexcept
 {
     releasing = false;
     target = rampStart = rampValue = smoothedValue = 0.0f;
     rampPos = rampLength = 0.0;
 }
 
-void DuckingProcessor::reset() noexcept
+void DuckingProcessor::reset () noexcept
 {
-    clearRampState();
-    envelopeBuffer.clear();
+    clearRampState ();
+    envelopeBuffer.clear ();
     gainReductionDb.store (0.0f);
     carveReductionDb.store (0.0f);
-    resetCarveFilters();
+    resetCarveFilters ();
 }
 
-void DuckingProcessor::resetCarveFilters() noexcept
+void DuckingProcessor::resetCarveFilters () noexcept
 {
     for (auto& filter : carveFilters)
-        filter.reset();
+        filter.reset ();
     lastCarveDepth = -1.0f;
 }
 
@@ -130,7 +131,7 @@ bool DuckingProcessor::renderEnvelope (int n) noexcept
 {
     float* env = envelopeBuffer.getWritePointer (0);
 
-    if (! (rampLength > rampPos))
+    if (!(rampLength > rampPos))
     {
         // No ramp: the smoother runs towards the target. Once another step no longer changes
         // it (float rounding), every sample of the block holds that value exactly.
@@ -148,7 +149,7 @@ bool DuckingProcessor::renderEnvelope (int n) noexcept
     // The raised cosine of an attack: exact every kAttackAnchor samples and rotated by one
     // sample's angle in between (double precision, far below float rounding), so a ramp
     // costs a few multiplications per sample instead of a cosine.
-    const bool attacking = ! releasing && rampLength > rampPos;
+    const bool attacking = !releasing && rampLength > rampPos;
     const double step = juce::MathConstants<double>::pi / rampLength;
     const double cosStep = attacking ? std::cos (step) : 1.0;
     const double sinStep = attacking ? std::sin (step) : 0.0;
@@ -207,7 +208,7 @@ bool DuckingProcessor::renderEnvelope (int n) noexcept
 
 void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int n = std::min (buffer.getNumSamples(), envelopeBuffer.getNumSamples());
+    const int n = std::min (buffer.getNumSamples (), envelopeBuffer.getNumSamples ());
 
     // 1. The target is decided once per block; NaN compares false and gives 0.
     const float newTarget = level > thresholdLinear ? 1.0f : 0.0f;
@@ -226,7 +227,7 @@ void DuckingProcessor::process (float level, juce::AudioBuffer<float>& buffer) n
     const float* env = envelopeBuffer.getReadPointer (0);
 
     // 3. Carve, 32 samples at a time, on the first two channels.
-    const int numChannels = buffer.getNumChannels();
+    const int numChannels = buffer.getNumChannels ();
     if (carveEnabled && hasCarveCoefficients && numChannels > 0)
     {
         float* left = buffer.getWritePointer (0);
@@ -265,7 +266,7 @@ void DuckingProcessor::applyGain (juce::AudioBuffer<float>& buffer, int n, bool 
 {
     // One exponential per sample for all channels, reused while the envelope holds still.
     const float* env = envelopeBuffer.getReadPointer (0);
-    const int numChannels = buffer.getNumChannels();
+    const int numChannels = buffer.getNumChannels ();
     if (constantEnvelope)
     {
         const float gain = gainFactor (fullScaleGainDb, n > 0 ? env[0] : 0.0f);
@@ -276,7 +277,7 @@ void DuckingProcessor::applyGain (juce::AudioBuffer<float>& buffer, int n, bool 
     else
     {
         float* gains = gainBuffer.getWritePointer (0);
-        float lastEnv = std::numeric_limits<float>::quiet_NaN();
+        float lastEnv = std::numeric_limits<float>::quiet_NaN ();
         float lastGain = 1.0f;
         for (int i = 0; i < n; ++i)
         {
@@ -295,21 +296,21 @@ void DuckingProcessor::applyGain (juce::AudioBuffer<float>& buffer, int n, bool 
 
 float DuckingProcessor::peakOf (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (buffer.hasBeenCleared())
+    if (buffer.hasBeenCleared ())
         return 0.0f;
     float peak = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    for (int ch = 0; ch < buffer.getNumChannels (); ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples ()));
     return peak;
 }
 
 float DuckingProcessor::measuredReductionDb (float inputPeak, float outputPeak) noexcept
 {
-    if (! (inputPeak > 0.0f))
+    if (!(inputPeak > 0.0f))
         return 0.0f;
     const float ratio = outputPeak / inputPeak;
     // Non-finite music (a NaN or an infinity from upstream) gives no readout rather than a NaN one.
-    if (! std::isfinite (ratio))
+    if (!std::isfinite (ratio))
         return 0.0f;
     const float db = ratio > 0.0f ? std::max (20.0f * std::log10 (ratio), -100.0f) : -100.0f;
     return std::abs (db);

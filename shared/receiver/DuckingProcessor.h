@@ -49,12 +49,12 @@ public:
     };
 
     /** Receiver II: the attack ramp bends towards 1:1 above 70 ms; the readout follows the envelope. */
-    static const Law& bentAttackLaw() noexcept;
+    static const Law& bentAttackLaw () noexcept;
     /** First edition: the ramp is 5.8411 times the setting at every setting; measured readout. */
-    static const Law& fixedAttackLaw() noexcept;
+    static const Law& fixedAttackLaw () noexcept;
 
-    explicit DuckingProcessor (const Law& law = bentAttackLaw());
-    ~DuckingProcessor();
+    explicit DuckingProcessor (const Law& law = bentAttackLaw ());
+    ~DuckingProcessor ();
 
     /** Sizes the buffers, sets the rates, applies the settings and clears all state.
         Allocates. */
@@ -64,41 +64,41 @@ public:
     void updateCoefficients (const Settings& settings) noexcept;
 
     /** Clears the ramp, the envelope, the readouts and the carve filters (bypass paths). */
-    void reset() noexcept;
+    void reset () noexcept;
 
     /** Clears the carve filter states and forces the coefficients to be recomputed. */
-    void resetCarveFilters() noexcept;
+    void resetCarveFilters () noexcept;
 
     /** Runs envelope, carve and gain over the block for the block's voice level. */
     void process (float level, juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The block's gain reduction in dB, positive (see Law::measuredReadout). */
-    std::atomic<float> gainReductionDb {0.0f};
+    std::atomic<float> gainReductionDb{0.0f};
     /** "carve_depth" times the block's largest envelope value; 0 while the carve is off. */
-    std::atomic<float> carveReductionDb {0.0f};
+    std::atomic<float> carveReductionDb{0.0f};
 
     // Read access for meters and tests.
-    double getAttackRate() const noexcept { return attackRate; }
-    double getReleaseRate() const noexcept { return releaseRate; }
-    float getThresholdLinear() const noexcept { return thresholdLinear; }
-    float getTarget() const noexcept { return target; }
-    float getRampValue() const noexcept { return rampValue; }
-    float getSmoothedValue() const noexcept { return smoothedValue; }
-    double getRampLength() const noexcept { return rampLength; }
-    double getRampPosition() const noexcept { return rampPos; }
-    float getSmoothingCoeff() const noexcept { return smoothingCoeff; }
-    bool isReleasing() const noexcept { return releasing; }
-    int getEnvelopeLength() const noexcept { return envelopeBuffer.getNumSamples(); }
-    const float* getEnvelope() const noexcept { return envelopeBuffer.getReadPointer (0); }
-    const EnvelopeShapes::ReleaseCurve& getReleaseCurve() const noexcept { return releaseCurve; }
+    double getAttackRate () const noexcept { return attackRate; }
+    double getReleaseRate () const noexcept { return releaseRate; }
+    float getThresholdLinear () const noexcept { return thresholdLinear; }
+    float getTarget () const noexcept { return target; }
+    float getRampValue () const noexcept { return rampValue; }
+    float getSmoothedValue () const noexcept { return smoothedValue; }
+    double getRampLength () const noexcept { return rampLength; }
+    double getRampPosition () const noexcept { return rampPos; }
+    float getSmoothingCoeff () const noexcept { return smoothingCoeff; }
+    bool isReleasing () const noexcept { return releasing; }
+    int getEnvelopeLength () const noexcept { return envelopeBuffer.getNumSamples (); }
+    const float* getEnvelope () const noexcept { return envelopeBuffer.getReadPointer (0); }
+    const EnvelopeShapes::ReleaseCurve& getReleaseCurve () const noexcept { return releaseCurve; }
     /** The carve's current coefficients { b0, b1, b2, a1, a2 }, normalised by a0. */
-    const CarveBiquad::Coefficients& getCarveCoefficients() const noexcept { return carveCoefficients; }
+    const CarveBiquad::Coefficients& getCarveCoefficients () const noexcept { return carveCoefficients; }
 
     /** The gain factor for an envelope value: 10^(fullScaleGainDb x e / 20), 0 at or below -100 dB. */
     static float gainFactor (float fullScaleGainDb, float envelope) noexcept;
 
 private:
-    void clearRampState() noexcept;
+    void clearRampState () noexcept;
     void computeCarveCoefficients (float depthDb) noexcept;
     /** Fills the envelope of n samples; true when every sample holds one value. */
     bool renderEnvelope (int n) noexcept;
@@ -130,7 +130,7 @@ private:
     double carveSampleRate = 44100.0;
     float lastCarveDepth = -1.0f;
     CarveBiquad carveFilters[2];
-    CarveBiquad::Coefficients carveCoefficients {};
+    CarveBiquad::Coefficients carveCoefficients{};
     bool hasCarveCoefficients = false; // set by prepare
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuckingProcessor)

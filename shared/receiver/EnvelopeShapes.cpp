@@ -23,7 +23,7 @@ double bezier (double t, double p1, double p2) noexcept
 
 double EnvelopeShapes::attackRampSeconds (double attackMs) noexcept
 {
-    if (! (attackMs > 0.0))
+    if (!(attackMs > 0.0))
         return 0.0;
 
     const double h = std::log (attackMs);
@@ -46,9 +46,9 @@ double EnvelopeShapes::attackRampSeconds (double attackMs) noexcept
     return std::exp (m) * 0.001;
 }
 
-EnvelopeShapes::ReleaseCurve EnvelopeShapes::makeReleaseCurve() noexcept
+EnvelopeShapes::ReleaseCurve EnvelopeShapes::makeReleaseCurve () noexcept
 {
-    ReleaseCurve curve {};
+    ReleaseCurve curve{};
 
     for (int k = 0; k <= kReleaseCurveSteps; ++k)
     {

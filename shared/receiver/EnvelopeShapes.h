@@ -19,7 +19,7 @@ public:
 
     /** The release shape sampled at 1025 points of x: the cubic Bezier from (0,0) to (1,1)
         with control points (0.24, 0.23) and (0.35, 1.0), solved for t by bisection. */
-    static ReleaseCurve makeReleaseCurve() noexcept;
+    static ReleaseCurve makeReleaseCurve () noexcept;
 
     /** Attack ramp progress for u in 0..1: 0.5 - 0.5 cos (pi u). */
     static float attackShape (double u) noexcept;

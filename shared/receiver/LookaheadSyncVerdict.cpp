@@ -7,7 +7,7 @@ namespace
 /** a <= b + 500, without overflowing on times another process may have scribbled. */
 bool startsNoLaterThanOverlapAfter (std::int64_t a, std::int64_t b) noexcept
 {
-    return b > std::numeric_limits<std::int64_t>::max() - LookaheadSyncVerdict::kOverlapMs ||
+    return b > std::numeric_limits<std::int64_t>::max () - LookaheadSyncVerdict::kOverlapMs ||
            a <= b + LookaheadSyncVerdict::kOverlapMs;
 }
 } // namespace
@@ -17,7 +17,7 @@ bool LookaheadSyncVerdict::sendsInSync (const LookaheadPresence& presence, std::
     const PresenceEntry* table = presence.table;
     const int ownIndex = presence.index.load (std::memory_order_acquire);
 
-    if (presence.heldEntry() == nullptr)
+    if (presence.heldEntry () == nullptr)
         return presence.lastInSyncMs == ms;
 
     const std::int64_t ownRunStart = presence.runStartMs.load (std::memory_order_relaxed);
@@ -40,8 +40,8 @@ bool LookaheadSyncVerdict::sendsInSync (const LookaheadPresence& presence, std::
 
         const std::int64_t runStart = entry.runStartMs.load (std::memory_order_relaxed);
         const std::int64_t lastBlock = entry.lastBlockMs.load (std::memory_order_relaxed);
-        if (runStart == 0 || ! startsNoLaterThanOverlapAfter (runStart, ownLastBlock) ||
-            ! startsNoLaterThanOverlapAfter (ownRunStart, lastBlock))
+        if (runStart == 0 || !startsNoLaterThanOverlapAfter (runStart, ownLastBlock) ||
+            !startsNoLaterThanOverlapAfter (ownRunStart, lastBlock))
             continue;
 
         anyCounted = true;
@@ -49,7 +49,7 @@ bool LookaheadSyncVerdict::sendsInSync (const LookaheadPresence& presence, std::
             allCaughtUp = false;
     }
 
-    if (! anyCounted)
+    if (!anyCounted)
         return presence.lastInSyncMs == ms;
 
     presence.lastInSyncMs = allCaughtUp ? ms : -1;

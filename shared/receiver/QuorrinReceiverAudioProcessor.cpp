@@ -73,19 +73,20 @@ QuorrinReceiverAudioProcessor::QuorrinReceiverAudioProcessor (
 
     sync.setEnabled (isOn (parameters.common.syncEnabled));
 
-    const int ms = currentLookaheadMs();
-    delayLine.requestAsLatency (*this, (int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
-    presence.setup (bus.getPresenceTable(), LookaheadPresence::kReceiver, ms);
+    const int ms = currentLookaheadMs ();
+    delayLine.requestAsLatency (
+        *this, (int) LookaheadChoices::samplesFor (ms, LookaheadChoices::kFallbackSampleRate));
+    presence.setup (bus.getPresenceTable (), LookaheadPresence::kReceiver, ms);
 
     startTimer (kTimerIntervalMs);
 }
 
-QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor()
+QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor ()
 {
     // Nothing may announce a lookahead or keep the presence entry while the rest goes.
-    handover.stop();
-    stopTimer();
-    presence.release();
+    handover.stop ();
+    stopTimer ();
+    presence.release ();
 
     const auto listened = listenedParameters (parameters);
     apvts.removeParameterListener (ids::lookahead, this);
@@ -97,7 +98,7 @@ QuorrinReceiverAudioProcessor::~QuorrinReceiverAudioProcessor()
     // ducking buffers, bus mapping, parameter tree.
 }
 
-int QuorrinReceiverAudioProcessor::currentLookaheadMs() const noexcept
+int QuorrinReceiverAudioProcessor::currentLookaheadMs () const noexcept
 {
     return LookaheadChoices::msForIndex (LookaheadChoices::indexOf (&parameters.common.lookahead));
 }
@@ -108,7 +109,7 @@ bool QuorrinReceiverAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 }
 
 //==============================================================================
-DuckingProcessor::Settings QuorrinReceiverAudioProcessor::readSoundSettings() const noexcept
+DuckingProcessor::Settings QuorrinReceiverAudioProcessor::readSoundSettings () const noexcept
 {
     const auto& common = parameters.common;
     DuckingProcessor::Settings s;
@@ -126,9 +127,9 @@ DuckingProcessor::Settings QuorrinReceiverAudioProcessor::readSoundSettings() co
     return s;
 }
 
-void QuorrinReceiverAudioProcessor::updateEnvelopeCoefficients() noexcept
+void QuorrinReceiverAudioProcessor::updateEnvelopeCoefficients () noexcept
 {
-    ducking.updateCoefficients (readSoundSettings());
+    ducking.updateCoefficients (readSoundSettings ());
 }
 
 void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -136,18 +137,19 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     bus.storeSampleRate (sampleRate);
     columnReader.prepare (bus, choiceIndex (parameters.common.receiver));
 
-    const int ms = currentLookaheadMs();
+    const int ms = currentLookaheadMs ();
     const int length = LookaheadChoices::delaySamplesFor (ms, sampleRate);
-    const int longest = LookaheadChoices::delaySamplesFor (LookaheadChoices::kLookaheadChoicesMs.back(), sampleRate);
+    const int longest =
+        LookaheadChoices::delaySamplesFor (LookaheadChoices::kLookaheadChoicesMs.back (), sampleRate);
 
     // Room for every lookahead, so a later announcement changes the delay without allocating.
     delayLine.prepare (longest, length, LookaheadDelayLine::crossfadeSamplesFor (sampleRate));
     presence.setLookaheadMs (ms);
     delayLine.requestAsLatency (*this, length);
-    transport.reset();
-    sync.setNonRealtime (isNonRealtime());
+    transport.reset ();
+    sync.setNonRealtime (isNonRealtime ());
 
-    ducking.prepare (sampleRate, maximumExpectedSamplesPerBlock, readSoundSettings());
+    ducking.prepare (sampleRate, maximumExpectedSamplesPerBlock, readSoundSettings ());
 
     meterSampleRate = sampleRate;
     heldVoiceLevel = 0.0f;
@@ -155,10 +157,10 @@ void QuorrinReceiverAudioProcessor::prepareToPlay (double sampleRate, int maximu
     decayFactor = 1.0f;
 }
 
-void QuorrinReceiverAudioProcessor::stampBlock() noexcept
+void QuorrinReceiverAudioProcessor::stampBlock () noexcept
 {
     transport.stampBlock ();
-    presence.noteBlock();
+    presence.noteBlock ();
 }
 
 void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSamples) noexcept
@@ -185,38 +187,39 @@ void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSample
 void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    stampBlock();
+    stampBlock ();
     noteHostSwitch (false);
-    sync.noteBlock();
+    sync.noteBlock ();
 
     EffectChannels::clearOutputsWithoutInput (*this, buffer);
-    const std::int64_t position = transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
-    delayLine.process (buffer, getTotalNumInputChannels());
+    const std::int64_t position =
+        transport.nextBlock (getPlayHead (), getSampleRate (), buffer.getNumSamples ());
+    delayLine.process (buffer, getTotalNumInputChannels ());
 
     if (isOn (parameters.common.bypass))
     {
-        ducking.reset();
+        ducking.reset ();
         heldVoiceLevel = 0.0f;
         sidechainLevel.store (0.0f, std::memory_order_relaxed);
         return;
     }
 
-    if (! bus.isAttached())
+    if (!bus.isAttached ())
         return;
 
     if (coefficientsDirty.exchange (false))
-        updateEnvelopeCoefficients();
+        updateEnvelopeCoefficients ();
 
-    const int n = buffer.getNumSamples();
-    lastReport = MailboxReadReport {};
-    const auto window = transport.transport() == PlayHeadFollower::Transport::playing
+    const int n = buffer.getNumSamples ();
+    lastReport = MailboxReadReport{};
+    const auto window = transport.transport () == PlayHeadFollower::Transport::playing
                             ? BusColumnReader::Window::beforeBlock
                             : BusColumnReader::Window::aroundBlock;
     float level =
         columnReader.readColumn (bus, choiceIndex (parameters.common.receiver), position, n,
                                  delayLine.getDelaySamples (), buffer.getNumChannels (), window, lastReport);
     // A record from another process may carry anything; only a real peak may drive the envelope.
-    if (! std::isfinite (level) || level < 0.0f)
+    if (!std::isfinite (level) || level < 0.0f)
         level = 0.0f;
 
     updateVoiceMeter (level, n);
@@ -225,12 +228,12 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
 void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    stampBlock();
+    stampBlock ();
     noteHostSwitch (true);
     EffectChannels::clearOutputsWithoutInput (*this, buffer);
-    transport.nextBlock (getPlayHead(), getSampleRate(), buffer.getNumSamples());
-    delayLine.process (buffer, getTotalNumInputChannels());
-    ducking.reset();
+    transport.nextBlock (getPlayHead (), getSampleRate (), buffer.getNumSamples ());
+    delayLine.process (buffer, getTotalNumInputChannels ());
+    ducking.reset ();
 }
 
 //==============================================================================
@@ -255,7 +258,7 @@ void QuorrinReceiverAudioProcessor::parameterChanged (const juce::String& parame
     }
 }
 
-juce::AudioProcessorParameter* QuorrinReceiverAudioProcessor::getBypassParameter() const
+juce::AudioProcessorParameter* QuorrinReceiverAudioProcessor::getBypassParameter () const
 {
     return wrapperType == wrapperType_LV2 ? nullptr : &parameters.common.bypass;
 }
@@ -268,7 +271,7 @@ void QuorrinReceiverAudioProcessor::noteHostSwitch (bool off) noexcept
         handover.post (kMirrorHostBypass);
 }
 
-void QuorrinReceiverAudioProcessor::mirrorHostSwitch()
+void QuorrinReceiverAudioProcessor::mirrorHostSwitch ()
 {
     const float value = hostSwitchedOff.load (std::memory_order_relaxed) ? 1.0f : 0.0f;
     juce::AudioProcessorParameter& bypass = parameters.common.bypass;
@@ -282,53 +285,53 @@ void QuorrinReceiverAudioProcessor::mirrorHostSwitch()
 void QuorrinReceiverAudioProcessor::runHandedOver (std::uint32_t bits)
 {
     if ((bits & kMirrorHostBypass) != 0)
-        mirrorHostSwitch();
+        mirrorHostSwitch ();
     if ((bits & kSwitchSync) != 0)
-        switchSyncToParameter();
+        switchSyncToParameter ();
     if ((bits & kAnnounceLookahead) != 0)
-        announceLookaheadLatency();
+        announceLookaheadLatency ();
 }
 
-void QuorrinReceiverAudioProcessor::switchSyncToParameter()
+void QuorrinReceiverAudioProcessor::switchSyncToParameter ()
 {
     const bool on = isOn (parameters.common.syncEnabled);
-    if (on != sync.isEnabled())
+    if (on != sync.isEnabled ())
         sync.setEnabled (on);
 }
 
-bool QuorrinReceiverAudioProcessor::isHostPlaying() const noexcept
+bool QuorrinReceiverAudioProcessor::isHostPlaying () const noexcept
 {
     return transport.isHostPlaying ();
 }
 
-void QuorrinReceiverAudioProcessor::announceLookaheadLatency()
+void QuorrinReceiverAudioProcessor::announceLookaheadLatency ()
 {
-    announceLookahead (isHostPlaying());
+    announceLookahead (isHostPlaying ());
 }
 
 void QuorrinReceiverAudioProcessor::announceLookahead (bool hostPlays)
 {
-    const int ms = juce::jlimit (0, 1000, currentLookaheadMs());
+    const int ms = juce::jlimit (0, 1000, currentLookaheadMs ());
     presence.setLookaheadMs (ms);
 
     // While the host plays it keeps the latency it has, and the delay keeps its length.
     if (hostPlays)
         return;
 
-    delayLine.requestAsLatency (*this, LookaheadChoices::announcedLatencyFor (ms, getSampleRate()));
+    delayLine.requestAsLatency (*this, LookaheadChoices::announcedLatencyFor (ms, getSampleRate ()));
 }
 
-bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync() const
+bool QuorrinReceiverAudioProcessor::areLookaheadSendsInSync () const
 {
     if (choiceIndex (parameters.common.lookahead) <= 0)
         return true;
-    return LookaheadSyncVerdict::sendsInSync (presence, currentLookaheadMs());
+    return LookaheadSyncVerdict::sendsInSync (presence, currentLookaheadMs ());
 }
 
-void QuorrinReceiverAudioProcessor::timerCallback()
+void QuorrinReceiverAudioProcessor::timerCallback ()
 {
-    if (bus.isAttached())
-        presence.upkeep();
+    if (bus.isAttached ())
+        presence.upkeep ();
 }
 
 //==============================================================================
@@ -341,15 +344,14 @@ void QuorrinReceiverAudioProcessor::setStateInformation (const void* data, int s
 {
     StateBlob::restore (apvts, data, sizeInBytes);
 
-    switchSyncToParameter();
+    switchSyncToParameter ();
     // A restored session's lookahead holds unless the host says it is rolling: hosts that
     // keep calling blocks while stopped would otherwise load it without its latency.
-    announceLookahead (
-        transport.isPlayingWhenRestoring ());
+    announceLookahead (transport.isPlayingWhenRestoring ());
     HostParameterEcho::settleRestoredValues (*this);
 }
 
-juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor()
+juce::AudioProcessorEditor* QuorrinReceiverAudioProcessor::createEditor ()
 {
     return edition.createEditor (*this);
 }

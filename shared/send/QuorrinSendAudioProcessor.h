@@ -8,9 +8,9 @@
 
 #include "BusAssignmentManager.h"
 #include "HostParameterEcho.h"
+#include "HostTransport.h"
 #include "LookaheadDelayLine.h"
 #include "LookaheadPresence.h"
-#include "HostTransport.h"
 #include "SharedAudioBusManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -137,9 +137,9 @@ public:
     const SendEdition::ParameterGroups parameters;
     juce::AudioProcessorValueTreeState apvts;
 
-    std::atomic<float> inputLevel{0.0f};              // held input peak, linear
-    std::atomic<float> gainReductionDb{0.0f};         // compressor reduction for the meter, dB
-    std::atomic<std::int32_t> lookaheadMs{0};         // the lookahead in use, 0..1000 ms
+    std::atomic<float> inputLevel{0.0f};      // held input peak, linear
+    std::atomic<float> gainReductionDb{0.0f}; // compressor reduction for the meter, dB
+    std::atomic<std::int32_t> lookaheadMs{0}; // the lookahead in use, 0..1000 ms
 
 private:
     /** [message thread] The public constructor's work, with the layout the parameters are

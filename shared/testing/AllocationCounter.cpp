@@ -7,8 +7,8 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
 
 void* countedAlloc (std::size_t size)
 {
@@ -18,7 +18,7 @@ void* countedAlloc (std::size_t size)
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
-    throw std::bad_alloc();
+    throw std::bad_alloc ();
 }
 
 void* countedAlignedAlloc (std::size_t size, std::align_val_t alignment)
@@ -29,7 +29,7 @@ void* countedAlignedAlloc (std::size_t size, std::align_val_t alignment)
     void* p = nullptr;
 
     if (::posix_memalign (&p, std::max (sizeof (void*), (std::size_t) alignment), size == 0 ? 1 : size) != 0)
-        throw std::bad_alloc();
+        throw std::bad_alloc ();
 
     return p;
 }
@@ -47,20 +47,20 @@ void* countedAllocNoThrow (std::size_t size) noexcept
 }
 } // namespace
 
-AllocationCounter::AllocationCounter() noexcept
+AllocationCounter::AllocationCounter () noexcept
 {
     allocations.store (0);
     counting.store (true);
 }
 
-AllocationCounter::~AllocationCounter() noexcept
+AllocationCounter::~AllocationCounter () noexcept
 {
     counting.store (false);
 }
 
-long AllocationCounter::count() const noexcept
+long AllocationCounter::count () const noexcept
 {
-    return allocations.load();
+    return allocations.load ();
 }
 
 // clang-format off

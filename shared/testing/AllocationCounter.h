@@ -11,12 +11,12 @@
 class AllocationCounter
 {
 public:
-    AllocationCounter() noexcept;
-    ~AllocationCounter() noexcept;
+    AllocationCounter () noexcept;
+    ~AllocationCounter () noexcept;
 
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     /** Allocations since construction, on any thread. */
-    long count() const noexcept;
+    long count () const noexcept;
 };

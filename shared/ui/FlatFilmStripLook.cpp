@@ -230,7 +230,8 @@ void FlatFilmStripLook::positionComboBoxText (juce::ComboBox& box, juce::Label& 
     label.setJustificationType (juce::Justification::centred);
 }
 
-juce::PopupMenu::Options FlatFilmStripLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+juce::PopupMenu::Options FlatFilmStripLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box,
+                                                                            juce::Label& label)
 {
     auto options = LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label);
     if (isCompact (box))

@@ -23,7 +23,8 @@ public:
 
     /** owner: the editor, over which the question is shown. withSaveItem false: the box
         lists only "Default" and the files (the editor has a save button of its own). */
-    PresetMenu (juce::ComboBox& box, PresetFileStore& store, juce::Component& owner, bool withSaveItem = true);
+    PresetMenu (juce::ComboBox& box, PresetFileStore& store, juce::Component& owner,
+                bool withSaveItem = true);
     ~PresetMenu ();
 
     /** Rebuilds the box's items; afterwards no item is selected. */

@@ -78,9 +78,9 @@ int measure (const char* path)
     {
         const float* x = mix.getReadPointer (channel);
         return std::any_of (x, x + mix.getNumSamples (),
-                            [] (float v) { return ! std::isfinite (v) || std::abs (v) > 4.0f; });
+                            [] (float v) { return !std::isfinite (v) || std::abs (v) > 4.0f; });
     };
-    static const char* const names[] = { "voice", "dry voice", "music", "dry music" };
+    static const char* const names[] = {"voice", "dry voice", "music", "dry music"};
     for (int channel = 0; channel < 4; ++channel)
         if (damaged (channel))
         {
@@ -133,7 +133,8 @@ int measure (const char* path)
     {
         double sum = 0.0;
         int count = 0;
-        for (int k = samplesAt (burst.endSeconds - 0.01) / window; k < samplesAt (burst.endSeconds) / window; ++k, ++count)
+        for (int k = samplesAt (burst.endSeconds - 0.01) / window; k < samplesAt (burst.endSeconds) / window;
+             ++k, ++count)
             sum += gainDb[(size_t) k];
         endDb = std::max (endDb, sum / std::max (count, 1));
     }
@@ -146,8 +147,8 @@ int measure (const char* path)
             break;
         }
 
-    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f end_db=%.2f\n", voiceLag, musicLag, depth,
-                 onsetMs, endDb);
+    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f end_db=%.2f\n", voiceLag, musicLag,
+                 depth, onsetMs, endDb);
     return 0;
 }
 
@@ -174,7 +175,8 @@ int compare (const char* pathA, const char* pathB)
             ey += (double) y[i] * y[i];
         }
         if (ex > 1.0e-12 || ey > 1.0e-12)
-            largest = std::max (largest, std::abs (10.0 * std::log10 (std::max (ex, 1.0e-20) / std::max (ey, 1.0e-20))));
+            largest = std::max (
+                largest, std::abs (10.0 * std::log10 (std::max (ex, 1.0e-20) / std::max (ey, 1.0e-20))));
     }
     std::printf ("music_difference_db=%.4f\n", largest);
     return 0;

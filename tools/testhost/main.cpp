@@ -114,7 +114,8 @@ void lingerAndReportLatency (HostedPlugin& send, int lingerMs)
     say ("latency " + juce::String (send.latencySamples ()));
     send.prepare (DemoScene::kSampleRate, send.maxBlockSize ());
     MessagePump::runFor (20);
-    say ("delay " + juce::String (ImpulseProbe::delayOf (send, static_cast<int> (DemoScene::kSampleRate * 1.5))));
+    say ("delay " +
+         juce::String (ImpulseProbe::delayOf (send, static_cast<int> (DemoScene::kSampleRate * 1.5))));
 }
 
 juce::String textOf (const HostedPlugin& plugin, const juce::String& name)

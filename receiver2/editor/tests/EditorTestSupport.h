@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Receiver2Edition.h"
 #include "MessageQueuePump.h"
 #include "ProcessorTestSupport.h"
 #include "QuorrinReceiverProcessorEditor.h"
+#include "Receiver2Edition.h"
 
 #include <memory>
 #include <string>

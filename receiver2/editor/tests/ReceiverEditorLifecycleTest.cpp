@@ -1,5 +1,5 @@
-#include "Receiver2Edition.h"
 #include "EditorTestSupport.h"
+#include "Receiver2Edition.h"
 
 #include <gtest/gtest.h>
 

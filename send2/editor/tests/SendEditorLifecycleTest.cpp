@@ -1,5 +1,5 @@
-#include "SendIIEdition.h"
 #include "SendEditorTestSupport.h"
+#include "SendIIEdition.h"
 
 #include "SendIIParameters.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SendIIEdition.h"
 #include "FakeArtwork.h"
 #include "PresetTestSupport.h"
 #include "QuorrinSendAudioProcessor.h"
 #include "QuorrinSendProcessorEditor.h"
+#include "SendIIEdition.h"
 #include "SendTestSupport.h"
 
 #include <memory>

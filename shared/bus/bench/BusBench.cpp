@@ -78,7 +78,8 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
     BusColumnReader reader;
     MailboxReadReport report;
     constexpr std::int64_t P = 1'000'000;
-    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report); // column chosen before anything is published
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock,
+                       report); // column chosen before anything is published
 
     // Every row publishes 256 blocks, so rings 0, 4, 8 and 12 are full and within [P - 768, P + 768].
     for (int i = 0; i < 256; ++i)
@@ -116,7 +117,8 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     const bool longLookahead = state.range (0) == 2;
     const int block = longLookahead ? 16 : 512;
     const int lookahead = longLookahead ? 96000 : 0;
-    const auto window = longLookahead ? BusColumnReader::Window::beforeBlock : BusColumnReader::Window::aroundBlock;
+    const auto window =
+        longLookahead ? BusColumnReader::Window::beforeBlock : BusColumnReader::Window::aroundBlock;
     BusColumnReader reader;
     MailboxReadReport report;
     std::int64_t P = 1'000'000;
@@ -153,7 +155,8 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
 
         report = {};
         const auto start = std::chrono::steady_clock::now ();
-        level = reader.readColumn (*b.bus, 0, P + (longLookahead ? block : 0), block, lookahead, 2, window, report);
+        level = reader.readColumn (*b.bus, 0, P + (longLookahead ? block : 0), block, lookahead, 2, window,
+                                   report);
         const auto end = std::chrono::steady_clock::now ();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);

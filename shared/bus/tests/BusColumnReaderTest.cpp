@@ -19,7 +19,8 @@ struct ColumnFixture : ::testing::Test
     float read (int r, std::int64_t position, int numSamples, int channels, int lookahead = 0)
     {
         report = {};
-        return reader.readColumn (bus, r, position, numSamples, lookahead, channels, BusColumnReader::Window::aroundBlock, report);
+        return reader.readColumn (bus, r, position, numSamples, lookahead, channels,
+                                  BusColumnReader::Window::aroundBlock, report);
     }
 };
 
@@ -128,7 +129,8 @@ TEST (BusColumnReader, NotAttachedReadsNothing)
     BusColumnReader reader;
     MailboxReadReport report;
 
-    EXPECT_EQ (reader.readColumn (bus, 0, kNow, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.0f);
+    EXPECT_EQ (reader.readColumn (bus, 0, kNow, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
+               0.0f);
     EXPECT_EQ (report.reads, 0);
     EXPECT_EQ (report.mode, 'E');
 }

@@ -60,7 +60,8 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report); // first block: column 1's baselines
+    reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock,
+                       report); // first block: column 1's baselines
 
     // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9.
     BusPeerProcess inside ({prefixOf (objects), "publish", "2", std::to_string (kAt - 768), "0", "1", "0.3"});
@@ -70,7 +71,8 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     ASSERT_EQ (outside.readLine (), "published 1");
 
     report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.3f);
+    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
+                     0.3f);
     EXPECT_EQ (report.hitMask, 1u << 9);
     EXPECT_EQ (report.lead, 769);
     EXPECT_EQ (report.mode, 'S');
@@ -79,11 +81,14 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     outside.send ('p');
     ASSERT_EQ (outside.readLine (), "published 2");
     report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.9f);
+    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
+                     0.9f);
 
     // A Receiver elsewhere on the timeline hears neither.
     report = {};
-    EXPECT_EQ (reader.readColumn (bus, 1, kAt + 100000, 512, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.0f);
+    EXPECT_EQ (
+        reader.readColumn (bus, 1, kAt + 100000, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
+        0.0f);
     EXPECT_EQ (report.found, 1);
     EXPECT_EQ (report.hits, 0);
 }
@@ -106,7 +111,8 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
         for (int block = 0; block < 15; ++block)
         {
             report = {};
-            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report) == 0.5f)
+            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report) ==
+                0.5f)
                 ++delivered;
             else
                 EXPECT_EQ (report.mode, 'F');
@@ -166,7 +172,10 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
     {
         bus.publish (5000 + i, 64, 0.25f, 0.25f, 0);
         report = {};
-        ASSERT_FLOAT_EQ (reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, BusColumnReader::Window::aroundBlock, report), 0.25f) << i;
+        ASSERT_FLOAT_EQ (
+            reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, BusColumnReader::Window::aroundBlock, report),
+            0.25f)
+            << i;
         if (i == 256)
         {
             ASSERT_EQ (seg.buses[0].ring[10].seq.load (), 21u) << "still left alone";

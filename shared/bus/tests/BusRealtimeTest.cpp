@@ -25,7 +25,8 @@ TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
         send.publish (position, 256, 0.5f, 0.25f, block % 4);
 
         report = {};
-        const auto window = block % 2 == 0 ? BusColumnReader::Window::aroundBlock : BusColumnReader::Window::beforeBlock;
+        const auto window =
+            block % 2 == 0 ? BusColumnReader::Window::aroundBlock : BusColumnReader::Window::beforeBlock;
         if (reader.readColumn (receiver, (block / 500) % 4, position, 256, 96000, 2, window, report) > 0.0f)
             ++delivered;
     }

@@ -134,7 +134,8 @@ int receive (int r, std::int64_t start, int block)
     auto readBlock = [&]
     {
         MailboxReadReport report;
-        const auto level = reader.readColumn (bus, r, position, block, 0, 2, BusColumnReader::Window::aroundBlock, report);
+        const auto level =
+            reader.readColumn (bus, r, position, block, 0, 2, BusColumnReader::Window::aroundBlock, report);
         position += block;
         return level;
     };

@@ -49,7 +49,10 @@ struct PlainReader
         kept.clear ();
     }
 
-    static std::int64_t clamp (__int128 v) { return (std::int64_t) std::clamp<__int128> (v, kEarliest, kLatest); }
+    static std::int64_t clamp (__int128 v)
+    {
+        return (std::int64_t) std::clamp<__int128> (v, kEarliest, kLatest);
+    }
 
     bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t A, std::int64_t L, bool beforeBlock,
                float* out, MailboxReadReport& report)
@@ -355,7 +358,8 @@ public:
         {
             float fastOut[2], plainOut[2];
             const bool fastHit = fastRead (r.fixture.ring (), P, A, lookahead, fastOut, r.fast, &fastReport);
-            const bool plainHit = r.plain.read (r.fixture.ring (), P, A, lookahead, beforeBlock, plainOut, plainReport);
+            const bool plainHit =
+                r.plain.read (r.fixture.ring (), P, A, lookahead, beforeBlock, plainOut, plainReport);
             ++reads;
 
             const bool same = fastHit == plainHit && std::memcmp (fastOut, plainOut, sizeof (fastOut)) == 0 &&
@@ -366,11 +370,11 @@ public:
             if (!same)
             {
                 ADD_FAILURE () << "read " << reads << " P " << P << " A " << A << " L " << lookahead
-                               << (beforeBlock ? " before the block" : "")
-                               << " count " << r.fixture.ring ().writeCount.load () << ": fast " << fastHit
-                               << " {" << fastOut[0] << ", " << fastOut[1] << "} mode " << fastReport.mode
-                               << " lead " << fastReport.lead << "; plain " << plainHit << " {" << plainOut[0]
-                               << ", " << plainOut[1] << "} mode " << plainReport.mode << " lead "
+                               << (beforeBlock ? " before the block" : "") << " count "
+                               << r.fixture.ring ().writeCount.load () << ": fast " << fastHit << " {"
+                               << fastOut[0] << ", " << fastOut[1] << "} mode " << fastReport.mode << " lead "
+                               << fastReport.lead << "; plain " << plainHit << " {" << plainOut[0] << ", "
+                               << plainOut[1] << "} mode " << plainReport.mode << " lead "
                                << plainReport.lead;
                 return false;
             }
@@ -498,8 +502,8 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenOnceOutOf
             for (auto& r : h.rings)
             {
                 MailboxReadReport fastReport, plainReport;
-                const bool fastHit =
-                    PeakMailbox::readWindow (r.fixture.ring (), kEarliest, 768, 0, fastOut, r.fast, &fastReport);
+                const bool fastHit = PeakMailbox::readWindow (r.fixture.ring (), kEarliest, 768, 0, fastOut,
+                                                              r.fast, &fastReport);
                 const bool plainHit =
                     r.plain.read (r.fixture.ring (), kEarliest, 768, 0, false, plainOut, plainReport);
                 ASSERT_EQ (fastHit, plainHit);

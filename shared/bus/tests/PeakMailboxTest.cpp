@@ -196,8 +196,9 @@ TEST (ReadWindow, BeforeTheBlockTakesTheSameWindowButEndsJustBeforeTheReadersPos
         std::int64_t position;
         bool around, before;
     } rows[] = {
-        {kAt - 768 - 4800, true, true}, {kAt - 768 - 4801, false, false}, {kAt - 1, true, true},
-        {kAt, true, false},             {kAt + 768, true, false},         {kAt + 769, false, false},
+        {kAt - 768 - 4800, true, true}, {kAt - 768 - 4801, false, false},
+        {kAt - 1, true, true},          {kAt, true, false},
+        {kAt + 768, true, false},       {kAt + 769, false, false},
     };
 
     for (const auto& row : rows)

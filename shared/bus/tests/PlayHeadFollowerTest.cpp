@@ -1,6 +1,6 @@
 #include "PlayHeadFollower.h"
-#include "SharedAudioBusSegment.h"
 #include "FakePlayHead.h"
+#include "SharedAudioBusSegment.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,8 @@ TEST_P (HostBehaviour, EveryBlockGetsTheHostsPosition)
     follower.reset ();
     EXPECT_EQ (follower.transport (), Transport::unknown);
     head.position = {};
-    EXPECT_EQ (follower.nextBlock (&head, 48000.0, 64), kUnknownPosition) << "nothing to follow after a reset";
+    EXPECT_EQ (follower.nextBlock (&head, 48000.0, 64), kUnknownPosition)
+        << "nothing to follow after a reset";
 }
 
 const auto kLatestPosition = std::numeric_limits<std::int64_t>::max ();
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P (
                  {{Step::samples, 100, true, 64, 100}, {Step::noPlayHead, 0, true, 64, 164}},
                  Transport::playing},
         HostCase{"the end of the timeline",
-                 {{Step::samples, kLatestPosition - 10, true, 64, kLatestPosition - 10}, {Step::nothing, 0, true, 64}},
+                 {{Step::samples, kLatestPosition - 10, true, 64, kLatestPosition - 10},
+                  {Step::nothing, 0, true, 64}},
                  Transport::playing}));
 
 TEST (HostPlaying, ThePlayHeadsWordHoldsWhereItGaveOneElseTheLastBlocksAge)

@@ -75,7 +75,6 @@ TEST (SharedAudioBusManager, LaterInstanceKeepsContents)
     EXPECT_FALSE (second.didInitialise ());
     EXPECT_EQ (second.getSegment ()->buses[4].writeCount.load (), 3u);
     EXPECT_EQ (second.getSegment ()->buses[4].ring[2].position.load (), 1002);
-
 }
 
 TEST (SharedAudioBusManager, ShortObjectLeavesTheInstanceIdleAndUntouched)

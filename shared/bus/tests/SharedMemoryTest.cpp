@@ -127,16 +127,18 @@ TEST (QWSharedMemory, OpenerThatArrivesBeforeTheCreatorSizesTheObjectStillMapsIt
         const int fd = ::shm_open (systemName.toRawUTF8 (), O_RDWR | O_CREAT | O_EXCL, 0600);
         ASSERT_GE (fd, 0);
 
-        std::atomic<bool> opening { false };
-        std::thread creator ([&] {
-            while (! opening.load())
-                std::this_thread::yield();
-            ASSERT_EQ (::ftruncate (fd, 64), 0);
-        });
+        std::atomic<bool> opening{false};
+        std::thread creator (
+            [&]
+            {
+                while (!opening.load ())
+                    std::this_thread::yield ();
+                ASSERT_EQ (::ftruncate (fd, 64), 0);
+            });
 
         opening.store (true);
         QWSharedMemory opener (objectName, 64);
-        creator.join();
+        creator.join ();
         ::close (fd);
 
         EXPECT_FALSE (opener.created);

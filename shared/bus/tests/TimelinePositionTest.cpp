@@ -1,6 +1,6 @@
 #include "TimelinePosition.h"
-#include "SharedAudioBusSegment.h"
 #include "FakePlayHead.h"
+#include "SharedAudioBusSegment.h"
 
 #include <gtest/gtest.h>
 

@@ -268,12 +268,13 @@ TEST (LookaheadChoices, DelayLengthIsTheWholeLookaheadAtAnyRateAndNeverNegative)
         double rate;
         int expected;
     } rows[] = {
-        {100, 48000, 4800},   {1000, 48000, 48000}, {1000, 44100, 44100}, {0, 48000, 0},
-        {50, 44100, 2205},    {1000, 96000, 96000}, {500, 96000, 48000},  {200, -48000, 0},
-        {500, 0, 0},          {1500, 48000, 48000}, {-20, 48000, 0},      {1000, 1.0e300, 1073741824},
+        {100, 48000, 4800}, {1000, 48000, 48000}, {1000, 44100, 44100}, {0, 48000, 0},
+        {50, 44100, 2205},  {1000, 96000, 96000}, {500, 96000, 48000},  {200, -48000, 0},
+        {500, 0, 0},        {1500, 48000, 48000}, {-20, 48000, 0},      {1000, 1.0e300, 1073741824},
     };
     for (const auto& r : rows)
-        EXPECT_EQ (LookaheadChoices::delaySamplesFor (r.ms, r.rate), r.expected) << r.ms << " ms at " << r.rate;
+        EXPECT_EQ (LookaheadChoices::delaySamplesFor (r.ms, r.rate), r.expected)
+            << r.ms << " ms at " << r.rate;
     EXPECT_EQ (LookaheadChoices::delaySamplesFor (1000, std::numeric_limits<double>::quiet_NaN ()), 0);
 }
 

@@ -5,11 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-ClosedLoopbackPort::ClosedLoopbackPort()
+ClosedLoopbackPort::ClosedLoopbackPort ()
 {
     fd = ::socket (AF_INET, SOCK_STREAM, 0);
 
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -22,7 +22,7 @@ ClosedLoopbackPort::ClosedLoopbackPort()
     }
 }
 
-ClosedLoopbackPort::~ClosedLoopbackPort()
+ClosedLoopbackPort::~ClosedLoopbackPort ()
 {
     if (fd >= 0)
         ::close (fd);

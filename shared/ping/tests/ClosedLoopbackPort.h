@@ -7,13 +7,13 @@
 class ClosedLoopbackPort
 {
 public:
-    ClosedLoopbackPort();
-    ~ClosedLoopbackPort();
+    ClosedLoopbackPort ();
+    ~ClosedLoopbackPort ();
 
     ClosedLoopbackPort (const ClosedLoopbackPort&) = delete;
     ClosedLoopbackPort& operator= (const ClosedLoopbackPort&) = delete;
 
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string (boundPort); }
+    std::string baseURL () const { return "http://127.0.0.1:" + std::to_string (boundPort); }
 
 private:
     int fd = -1;

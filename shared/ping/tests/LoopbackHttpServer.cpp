@@ -12,15 +12,16 @@
 
 namespace
 {
-long long nowMs()
+long long nowMs ()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds> (steady_clock::now ().time_since_epoch ()).count ();
 }
 
 std::string lowerCase (std::string s)
 {
-    std::transform (s.begin(), s.end(), s.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+    std::transform (s.begin (), s.end (), s.begin (),
+                    [] (unsigned char c) { return (char) std::tolower (c); });
     return s;
 }
 
@@ -55,9 +56,9 @@ const char* reasonFor (int status)
 void sendAll (int fd, const std::string& data)
 {
     size_t sent = 0;
-    while (sent < data.size())
+    while (sent < data.size ())
     {
-        const auto n = ::send (fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const auto n = ::send (fd, data.data () + sent, data.size () - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return;
         sent += (size_t) n;
@@ -73,57 +74,57 @@ const std::string* LoopbackHttpServer::Request::header (const std::string& lower
     return nullptr;
 }
 
-LoopbackHttpServer::LoopbackHttpServer (std::vector<Reply> r, std::function<std::string()> s, int lifetimeMs)
+LoopbackHttpServer::LoopbackHttpServer (std::vector<Reply> r, std::function<std::string ()> s, int lifetimeMs)
     : replies (std::move (r))
     , snapshot (std::move (s))
-    , deadlineMs (nowMs() + lifetimeMs)
+    , deadlineMs (nowMs () + lifetimeMs)
 {
     listener = ::socket (AF_INET, SOCK_STREAM, 0);
 
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     address.sin_port = 0;
 
-    if (listener < 0 || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
-        || ::listen (listener, 8) != 0)
+    if (listener < 0 || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 ||
+        ::listen (listener, 8) != 0)
         return;
 
     socklen_t length = sizeof (address);
     ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
     boundPort = ntohs (address.sin_port);
 
-    thread = std::thread ([this] { run(); });
+    thread = std::thread ([this] { run (); });
 }
 
-LoopbackHttpServer::~LoopbackHttpServer()
+LoopbackHttpServer::~LoopbackHttpServer ()
 {
-    stop();
+    stop ();
 
-    if (thread.joinable())
-        thread.join();
+    if (thread.joinable ())
+        thread.join ();
 
     if (listener >= 0)
         ::close (listener);
 }
 
-void LoopbackHttpServer::stop()
+void LoopbackHttpServer::stop ()
 {
     stopping.store (true);
 }
 
-bool LoopbackHttpServer::shouldStop() const
+bool LoopbackHttpServer::shouldStop () const
 {
-    return stopping.load() || nowMs() > deadlineMs;
+    return stopping.load () || nowMs () > deadlineMs;
 }
 
 bool LoopbackHttpServer::waitReadable (int fd, int timeoutMs) const
 {
-    pollfd p { fd, POLLIN, 0 };
+    pollfd p{fd, POLLIN, 0};
     return ::poll (&p, 1, timeoutMs) > 0;
 }
 
-std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests () const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return received;
@@ -133,14 +134,14 @@ bool LoopbackHttpServer::waitForRequests (size_t n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock (mutex);
     return arrived.wait_for (lock, std::chrono::milliseconds (timeoutMs),
-                             [&] { return received.size() >= n; });
+                             [&] { return received.size () >= n; });
 }
 
-void LoopbackHttpServer::run()
+void LoopbackHttpServer::run ()
 {
-    while (! shouldStop())
+    while (!shouldStop ())
     {
-        if (! waitReadable (listener, 50))
+        if (!waitReadable (listener, 50))
             continue;
 
         const auto connection = ::accept (listener, nullptr, nullptr);
@@ -169,11 +170,11 @@ bool LoopbackHttpServer::readRequest (int connection, Request& request)
             size_t lineStart = 0;
             bool first = true;
 
-            while (lineStart <= head.size())
+            while (lineStart <= head.size ())
             {
                 auto lineEnd = head.find ("\r\n", lineStart);
                 if (lineEnd == std::string::npos)
-                    lineEnd = head.size();
+                    lineEnd = head.size ();
                 const auto line = head.substr (lineStart, lineEnd - lineStart);
                 lineStart = lineEnd + 2;
 
@@ -196,23 +197,23 @@ bool LoopbackHttpServer::readRequest (int connection, Request& request)
             if (auto* length = request.header ("content-length"))
                 contentLength = (size_t) std::stoul (*length);
 
-            if (auto* expect = request.header ("expect"); expect != nullptr && ! sentContinue)
+            if (auto* expect = request.header ("expect"); expect != nullptr && !sentContinue)
             {
                 sentContinue = true;
                 sendAll (connection, "HTTP/1.1 100 Continue\r\n\r\n");
             }
         }
 
-        if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + contentLength)
+        if (headerEnd != std::string::npos && data.size () >= headerEnd + 4 + contentLength)
         {
             request.body = data.substr (headerEnd + 4, contentLength);
             return true;
         }
 
-        if (shouldStop())
+        if (shouldStop ())
             return false;
 
-        if (! waitReadable (connection, 50))
+        if (!waitReadable (connection, 50))
             continue;
 
         const auto n = ::recv (connection, buffer, sizeof (buffer), 0);
@@ -228,21 +229,21 @@ void LoopbackHttpServer::serve (int connection)
 {
     Request request;
 
-    if (! readRequest (connection, request))
+    if (!readRequest (connection, request))
         return;
 
     if (snapshot)
-        request.snapshot = snapshot();
+        request.snapshot = snapshot ();
 
     size_t index = 0;
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        index = received.size();
+        index = received.size ();
         received.push_back (request);
     }
-    arrived.notify_all();
+    arrived.notify_all ();
 
-    const auto& reply = replies.empty() ? Reply() : replies[std::min (index, replies.size() - 1)];
+    const auto& reply = replies.empty () ? Reply () : replies[std::min (index, replies.size () - 1)];
 
     if (reply.silent)
     {
@@ -250,7 +251,7 @@ void LoopbackHttpServer::serve (int connection)
         char sink[512];
 
         // Hold until told to stop, or until the client gives up and closes.
-        while (! shouldStop())
+        while (!shouldStop ())
             if (waitReadable (connection, 50) && ::recv (connection, sink, sizeof (sink), 0) <= 0)
                 break;
 
@@ -261,7 +262,7 @@ void LoopbackHttpServer::serve (int connection)
     std::string response =
         "HTTP/1.1 " + std::to_string (reply.status) + " " + reasonFor (reply.status) + "\r\n";
     response += "Content-Type: application/json\r\n";
-    response += "Content-Length: " + std::to_string (reply.body.size()) + "\r\n";
+    response += "Content-Length: " + std::to_string (reply.body.size ()) + "\r\n";
     response += "Connection: close\r\n";
     response += reply.extraHeaders;
     response += "\r\n";

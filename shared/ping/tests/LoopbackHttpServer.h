@@ -28,7 +28,7 @@ public:
         }
 
         /** Reads the request, then holds the connection without answering. */
-        static Reply silentHold()
+        static Reply silentHold ()
         {
             Reply r;
             r.silent = true;
@@ -54,38 +54,38 @@ public:
     };
 
     /** Replies are used in order; the last one answers every further request. */
-    explicit LoopbackHttpServer (std::vector<Reply> replies, std::function<std::string()> snapshot = {},
+    explicit LoopbackHttpServer (std::vector<Reply> replies, std::function<std::string ()> snapshot = {},
                                  int lifetimeMs = 30000);
-    ~LoopbackHttpServer();
+    ~LoopbackHttpServer ();
 
-    int port() const { return boundPort; }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string (boundPort); }
+    int port () const { return boundPort; }
+    std::string baseURL () const { return "http://127.0.0.1:" + std::to_string (boundPort); }
 
-    std::vector<Request> requests() const;
+    std::vector<Request> requests () const;
 
     /** Waits until at least n requests have arrived; false on time-out. */
     bool waitForRequests (size_t n, int timeoutMs) const;
 
     /** Stops answering and closes every connection; also ends a silent hold. */
-    void stop();
+    void stop ();
 
     /** True while a silent reply is holding its connection. */
-    bool isHolding() const { return holding.load(); }
+    bool isHolding () const { return holding.load (); }
 
 private:
-    void run();
+    void run ();
     void serve (int connection);
     bool readRequest (int connection, Request& request);
     bool waitReadable (int fd, int timeoutMs) const;
-    bool shouldStop() const;
+    bool shouldStop () const;
 
     std::vector<Reply> replies;
-    std::function<std::string()> snapshot;
+    std::function<std::string ()> snapshot;
     int listener = -1;
     int boundPort = 0;
     long long deadlineMs = 0;
-    std::atomic<bool> stopping { false };
-    std::atomic<bool> holding { false };
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> holding{false};
 
     mutable std::mutex mutex;
     mutable std::condition_variable arrived;

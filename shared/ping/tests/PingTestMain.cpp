@@ -12,17 +12,17 @@ int main (int argc, char** argv)
 {
     const auto home =
         juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getNonexistentChildFile ("quorrin_ping_home_" + juce::String ((int) ::getpid()), "");
-    home.createDirectory();
+            .getNonexistentChildFile ("quorrin_ping_home_" + juce::String ((int) ::getpid ()), "");
+    home.createDirectory ();
 
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("HOME", home.getFullPathName ().toRawUTF8 (), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName ().toRawUTF8 (), 1);
     ::setenv ("TZ", "UTC", 1);
-    ::tzset();
+    ::tzset ();
 
     ::testing::InitGoogleTest (&argc, argv);
-    const auto result = RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS ();
 
-    home.deleteRecursively();
+    home.deleteRecursively ();
     return result;
 }

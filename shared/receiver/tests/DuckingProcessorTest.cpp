@@ -25,7 +25,7 @@ void run (DuckingProcessor& ducking, float level, int samples, int channels = 2)
     {
         const int n = std::min (samples, 512);
         block.setSize (channels, n, false, false, true);
-        block.clear();
+        block.clear ();
         ducking.process (level, block);
         samples -= n;
     }
@@ -71,32 +71,32 @@ class AttackCurve : public ::testing::TestWithParam<AttackRow>
 
 TEST_P (AttackCurve, FullRampLastsTheCurveLengthAndFollowsARaisedCosine)
 {
-    const auto row = GetParam();
+    const auto row = GetParam ();
     EXPECT_NEAR (EnvelopeShapes::attackRampSeconds (row.attackMs) * 1000.0, row.rampMs, row.rampMs * 1.0e-4);
 
     DuckingProcessor ducking;
     ducking.prepare (kRate, 512, settingsWith (row.attackMs, 400.0f));
     const double length = row.rampMs * 0.001 * kRate;
-    EXPECT_NEAR (ducking.getAttackRate(), length, length * 1.0e-4);
+    EXPECT_NEAR (ducking.getAttackRate (), length, length * 1.0e-4);
 
     // Threshold -35 dB is 0.01778: a level of 0.02 starts an attack.
     const int half = (int) (length / 2);
     run (ducking, 0.02f, half);
-    EXPECT_EQ (ducking.getTarget(), 1.0f);
-    EXPECT_NEAR (ducking.getRampValue(), EnvelopeShapes::attackShape (half / ducking.getRampLength()),
+    EXPECT_EQ (ducking.getTarget (), 1.0f);
+    EXPECT_NEAR (ducking.getRampValue (), EnvelopeShapes::attackShape (half / ducking.getRampLength ()),
                  1.0e-6);
-    EXPECT_NEAR (ducking.getRampValue(), 0.5f, 2.0e-3f);
-    EXPECT_LT (ducking.getSmoothedValue(), ducking.getRampValue()); // the 5 ms smoother trails
+    EXPECT_NEAR (ducking.getRampValue (), 0.5f, 2.0e-3f);
+    EXPECT_LT (ducking.getSmoothedValue (), ducking.getRampValue ()); // the 5 ms smoother trails
 
     run (ducking, 0.02f, (int) std::floor (length * 0.98) - half);
-    EXPECT_LT (ducking.getRampValue(), 1.0f);
+    EXPECT_LT (ducking.getRampValue (), 1.0f);
     run (ducking, 0.02f, (int) std::ceil (length) - (int) std::floor (length * 0.98));
-    EXPECT_EQ (ducking.getRampValue(), 1.0f);
+    EXPECT_EQ (ducking.getRampValue (), 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Lengths, AttackCurve,
-                          ::testing::Values (AttackRow {5.0f, 29.2056075}, AttackRow {70.0f, 408.8785},
-                                             AttackRow {140.0f, 627.7099388}, AttackRow {1000.0f, 1000.0}));
+                          ::testing::Values (AttackRow{5.0f, 29.2056075}, AttackRow{70.0f, 408.8785},
+                                             AttackRow{140.0f, 627.7099388}, AttackRow{1000.0f, 1000.0}));
 
 TEST (AttackCurveShape, PiecesJoinWithoutAJump)
 {
@@ -112,7 +112,7 @@ TEST (AttackCurveShape, PiecesJoinWithoutAJump)
 
 TEST (ReleaseCurve, TableMatchesTheBezierAndEndsOnTheTarget)
 {
-    const auto curve = EnvelopeShapes::makeReleaseCurve();
+    const auto curve = EnvelopeShapes::makeReleaseCurve ();
     EXPECT_NEAR (curve[0], 0.0f, 1.0e-9f);
     EXPECT_EQ (curve[1024], 1.0f);
     for (int k : {1, 100, 256, 512, 700, 1000, 1023})
@@ -131,22 +131,22 @@ TEST (ReleaseRamp, FullReleaseFollowsTheCurveOverItsLength)
     DuckingProcessor ducking;
     ducking.prepare (kRate, 512, settingsWith (5.0f, 400.0f));
     run (ducking, 1.0f, 48000); // settle at 1
-    ASSERT_EQ (ducking.getRampValue(), 1.0f);
+    ASSERT_EQ (ducking.getRampValue (), 1.0f);
 
     const double length = 0.24722 * 5.995203836930456 * kRate; // about 1.482 s
-    EXPECT_NEAR (ducking.getReleaseRate(), length, length * 1.0e-4);
+    EXPECT_NEAR (ducking.getReleaseRate (), length, length * 1.0e-4);
 
     run (ducking, 0.0f, 1);
-    EXPECT_TRUE (ducking.isReleasing());
-    EXPECT_NEAR (ducking.getRampLength(), ducking.getReleaseRate(), 1.0e-6);
+    EXPECT_TRUE (ducking.isReleasing ());
+    EXPECT_NEAR (ducking.getRampLength (), ducking.getReleaseRate (), 1.0e-6);
 
-    const int half = (int) std::lround (ducking.getRampLength() / 2);
+    const int half = (int) std::lround (ducking.getRampLength () / 2);
     run (ducking, 0.0f, half - 1);
-    const auto& curve = ducking.getReleaseCurve();
-    EXPECT_NEAR (ducking.getRampValue(),
-                 1.0f - EnvelopeShapes::releaseShape (curve, half / ducking.getRampLength()), 1.0e-6f);
-    run (ducking, 0.0f, (int) std::ceil (ducking.getRampLength()) - half);
-    EXPECT_EQ (ducking.getRampValue(), 0.0f);
+    const auto& curve = ducking.getReleaseCurve ();
+    EXPECT_NEAR (ducking.getRampValue (),
+                 1.0f - EnvelopeShapes::releaseShape (curve, half / ducking.getRampLength ()), 1.0e-6f);
+    run (ducking, 0.0f, (int) std::ceil (ducking.getRampLength ()) - half);
+    EXPECT_EQ (ducking.getRampValue (), 0.0f);
 }
 
 TEST (RampRestart, AnInterruptedRampRestartsFromWhereItStandsWithAProportionalLength)
@@ -155,28 +155,28 @@ TEST (RampRestart, AnInterruptedRampRestartsFromWhereItStandsWithAProportionalLe
     ducking.prepare (kRate, 512, settingsWith (70.0f, 400.0f));
 
     run (ducking, 1.0f, 6000); // part of an attack
-    const float midAttack = ducking.getRampValue();
+    const float midAttack = ducking.getRampValue ();
     ASSERT_GT (midAttack, 0.05f);
     ASSERT_LT (midAttack, 0.95f);
 
     run (ducking, 0.0f, 1);
-    EXPECT_TRUE (ducking.isReleasing());
-    EXPECT_NEAR (ducking.getRampLength(), midAttack * ducking.getReleaseRate(), 1.0e-3);
-    EXPECT_NEAR (ducking.getRampValue(),
-                 midAttack - midAttack * EnvelopeShapes::releaseShape (ducking.getReleaseCurve(),
-                                                                       1.0 / ducking.getRampLength()),
+    EXPECT_TRUE (ducking.isReleasing ());
+    EXPECT_NEAR (ducking.getRampLength (), midAttack * ducking.getReleaseRate (), 1.0e-3);
+    EXPECT_NEAR (ducking.getRampValue (),
+                 midAttack - midAttack * EnvelopeShapes::releaseShape (ducking.getReleaseCurve (),
+                                                                       1.0 / ducking.getRampLength ()),
                  1.0e-6f);
 
     run (ducking, 0.0f, 3000);
-    const float midRelease = ducking.getRampValue();
+    const float midRelease = ducking.getRampValue ();
     run (ducking, 1.0f, 1);
-    EXPECT_FALSE (ducking.isReleasing());
-    EXPECT_NEAR (ducking.getRampLength(), (1.0f - midRelease) * ducking.getAttackRate(), 1.0e-2);
+    EXPECT_FALSE (ducking.isReleasing ());
+    EXPECT_NEAR (ducking.getRampLength (), (1.0f - midRelease) * ducking.getAttackRate (), 1.0e-2);
 
     // The same target again does not restart the ramp.
-    const double pos = ducking.getRampPosition();
+    const double pos = ducking.getRampPosition ();
     run (ducking, 1.0f, 10);
-    EXPECT_DOUBLE_EQ (ducking.getRampPosition(), pos + 10);
+    EXPECT_DOUBLE_EQ (ducking.getRampPosition (), pos + 10);
 
     // A ramp over almost no distance still lasts one sample.
     DuckingProcessor quick;
@@ -184,30 +184,30 @@ TEST (RampRestart, AnInterruptedRampRestartsFromWhereItStandsWithAProportionalLe
     run (quick, 1.0f, 48000);
     run (quick, 0.0f, 1);
     run (quick, 1.0f, 1);
-    EXPECT_GE (quick.getRampLength(), 1.0);
+    EXPECT_GE (quick.getRampLength (), 1.0);
 }
 
 TEST (Threshold, LinearThresholdAndNonNumbers)
 {
     DuckingProcessor ducking;
-    EXPECT_FLOAT_EQ (ducking.getThresholdLinear(), 0.1f); // before the first update
+    EXPECT_FLOAT_EQ (ducking.getThresholdLinear (), 0.1f); // before the first update
 
     auto s = settingsWith (70, 400);
     s.thresholdDb = -50.0f;
     ducking.prepare (kRate, 512, s);
-    EXPECT_NEAR (ducking.getThresholdLinear(), 0.0031623f, 1.0e-6f);
+    EXPECT_NEAR (ducking.getThresholdLinear (), 0.0031623f, 1.0e-6f);
     s.thresholdDb = -100.0f;
     ducking.updateCoefficients (s);
-    EXPECT_EQ (ducking.getThresholdLinear(), 0.0f);
+    EXPECT_EQ (ducking.getThresholdLinear (), 0.0f);
 
     s.thresholdDb = -35.0f;
     ducking.updateCoefficients (s);
-    run (ducking, std::numeric_limits<float>::quiet_NaN(), 512);
-    EXPECT_EQ (ducking.getTarget(), 0.0f);
+    run (ducking, std::numeric_limits<float>::quiet_NaN (), 512);
+    EXPECT_EQ (ducking.getTarget (), 0.0f);
     run (ducking, 0.0177f, 512);
-    EXPECT_EQ (ducking.getTarget(), 0.0f);
+    EXPECT_EQ (ducking.getTarget (), 0.0f);
     run (ducking, 0.0178f, 512);
-    EXPECT_EQ (ducking.getTarget(), 1.0f);
+    EXPECT_EQ (ducking.getTarget (), 1.0f);
 }
 
 TEST (GainLaw, FastFactorStaysWithinFloatRoundingOfThePowerOfTen)
@@ -238,7 +238,7 @@ class GainAndReadouts : public ::testing::TestWithParam<GainRow>
 
 TEST_P (GainAndReadouts, FullEnvelopeLowersByAmountAndReadoutsFollowTheEnvelopePeak)
 {
-    const auto row = GetParam();
+    const auto row = GetParam ();
     auto s = settingsWith (5.0f, 400.0f);
     s.amountDb = row.amount;
     s.carveOn = row.carveOn;
@@ -254,18 +254,18 @@ TEST_P (GainAndReadouts, FullEnvelopeLowersByAmountAndReadoutsFollowTheEnvelopeP
         juce::FloatVectorOperations::fill (block.getWritePointer (ch), 0.5f, 256);
     ducking.process (1.0f, block);
 
-    const float env = ducking.getEnvelope()[255];
+    const float env = ducking.getEnvelope ()[255];
     EXPECT_NEAR (env, 1.0f, 1.0e-5f);
     const float expected = 0.5f * (float) std::pow (10.0, -row.amount * env / 20.0);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_NEAR (block.getSample (ch, 255), expected, row.carveOn ? 1.0e-3f : 1.0e-6f);
-    EXPECT_NEAR (ducking.gainReductionDb.load(), row.amount, 1.0e-3f);
-    EXPECT_NEAR (ducking.carveReductionDb.load(), row.carveOn ? row.carveDepth : 0.0f, 1.0e-3f);
+    EXPECT_NEAR (ducking.gainReductionDb.load (), row.amount, 1.0e-3f);
+    EXPECT_NEAR (ducking.carveReductionDb.load (), row.carveOn ? row.carveDepth : 0.0f, 1.0e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, GainAndReadouts,
-                          ::testing::Values (GainRow {15.0f, false, 12.0f}, GainRow {0.0f, false, 12.0f},
-                                             GainRow {40.0f, true, 12.0f}, GainRow {15.0f, true, 36.0f}));
+                          ::testing::Values (GainRow{15.0f, false, 12.0f}, GainRow{0.0f, false, 12.0f},
+                                             GainRow{40.0f, true, 12.0f}, GainRow{15.0f, true, 36.0f}));
 
 TEST (GainAndReadoutsSteps, AmountZeroStillMovesTheEnvelope)
 {
@@ -274,8 +274,8 @@ TEST (GainAndReadoutsSteps, AmountZeroStillMovesTheEnvelope)
     DuckingProcessor ducking;
     ducking.prepare (kRate, 512, s);
     run (ducking, 1.0f, 4800);
-    EXPECT_GT (ducking.getSmoothedValue(), 0.9f);
-    EXPECT_EQ (ducking.gainReductionDb.load(), 0.0f);
+    EXPECT_GT (ducking.getSmoothedValue (), 0.9f);
+    EXPECT_EQ (ducking.gainReductionDb.load (), 0.0f);
 }
 
 struct CarveRow
@@ -291,7 +291,7 @@ class CarveCoefficients : public ::testing::TestWithParam<CarveRow>
 
 TEST_P (CarveCoefficients, MatchTheCookbookPeakingDesignAtTheEnvelopeDepth)
 {
-    const auto row = GetParam();
+    const auto row = GetParam ();
     auto s = settingsWith (5.0f, 400.0f);
     s.carveOn = true;
     s.carveFreq = row.freq;
@@ -304,21 +304,20 @@ TEST_P (CarveCoefficients, MatchTheCookbookPeakingDesignAtTheEnvelopeDepth)
     ducking.updateCoefficients (s);            // forces a recompute at the next chunk
     run (ducking, 1.0f, 32);
 
-    const double depth = (double) ducking.getEnvelope()[31] * row.depth;
+    const double depth = (double) ducking.getEnvelope ()[31] * row.depth;
     const auto expected = cookbookPeak (row.sampleRate, row.expectedCentre, row.expectedQ, -depth);
-    const auto& c = ducking.getCarveCoefficients();
+    const auto& c = ducking.getCarveCoefficients ();
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (c[(size_t) i], expected[(size_t) i], 2.0e-5) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Rows, CarveCoefficients,
-                          ::testing::Values (CarveRow {48000, 1000, 12, 0.7f, 1000, 0.7},
-                                             CarveRow {44100, 5000, 36, 5.0f, 5000, 5.0},
-                                             CarveRow {48000, 30000, 12, 0.7f, 21600,
-                                                       0.7}, // centre clamped to 0.45 fs
-                                             CarveRow {48000, 10, 12, 0.7f, 20, 0.7},       // raised to 20 Hz
-                                             CarveRow {48000, 2000, 12, 0.01f, 2000, 0.05}, // Q floor
-                                             CarveRow {96000, 2000, 0, 0.7f, 2000, 0.7}));  // depth 0: unity
+INSTANTIATE_TEST_SUITE_P (
+    Rows, CarveCoefficients,
+    ::testing::Values (CarveRow{48000, 1000, 12, 0.7f, 1000, 0.7}, CarveRow{44100, 5000, 36, 5.0f, 5000, 5.0},
+                       CarveRow{48000, 30000, 12, 0.7f, 21600, 0.7}, // centre clamped to 0.45 fs
+                       CarveRow{48000, 10, 12, 0.7f, 20, 0.7},       // raised to 20 Hz
+                       CarveRow{48000, 2000, 12, 0.01f, 2000, 0.05}, // Q floor
+                       CarveRow{96000, 2000, 0, 0.7f, 2000, 0.7}));  // depth 0: unity
 
 TEST (Carve, CutsASineAtTheCentreByTheDepthOnBothChannelsAndStopsCleanly)
 {
@@ -346,7 +345,7 @@ TEST (Carve, CutsASineAtTheCentreByTheDepthOnBothChannelsAndStopsCleanly)
     }
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_NEAR (juce::Decibels::gainToDecibels (peak[ch]), -12.0f, 0.1f) << ch;
-    EXPECT_NEAR (ducking.carveReductionDb.load(), 12.0f, 1.0e-3f);
+    EXPECT_NEAR (ducking.carveReductionDb.load (), 12.0f, 1.0e-3f);
 
     // Switched off while cutting: the next block passes the music and reads 0.
     s.carveOn = false;
@@ -356,7 +355,7 @@ TEST (Carve, CutsASineAtTheCentreByTheDepthOnBothChannelsAndStopsCleanly)
             block.setSample (ch, i, (float) std::sin (phase));
     juce::AudioBuffer<float> original (block);
     ducking.process (1.0f, block);
-    EXPECT_EQ (ducking.carveReductionDb.load(), 0.0f);
+    EXPECT_EQ (ducking.carveReductionDb.load (), 0.0f);
     for (int i = 0; i < 480; ++i)
         ASSERT_NEAR (block.getSample (0, i), original.getSample (0, i), 1.0e-6f);
 }
@@ -385,7 +384,7 @@ TEST (Envelope, BlockLongerThanTheEnvelopeIsDuckedOnlyOverTheEnvelopeLength)
 {
     DuckingProcessor ducking;
     ducking.prepare (kRate, 512, settingsWith (5.0f, 400.0f));
-    ASSERT_EQ (ducking.getEnvelopeLength(), DuckingProcessor::kMinEnvelopeLength);
+    ASSERT_EQ (ducking.getEnvelopeLength (), DuckingProcessor::kMinEnvelopeLength);
     run (ducking, 1.0f, 48000);
 
     const int length = DuckingProcessor::kMinEnvelopeLength + 100;
@@ -398,7 +397,7 @@ TEST (Envelope, BlockLongerThanTheEnvelopeIsDuckedOnlyOverTheEnvelopeLength)
 
     DuckingProcessor large;
     large.prepare (kRate, 10000, settingsWith (5.0f, 400.0f));
-    EXPECT_EQ (large.getEnvelopeLength(), 10000);
+    EXPECT_EQ (large.getEnvelopeLength (), 10000);
 }
 
 TEST (Envelope, ResetAndPrepareClearRampEnvelopeAndReadouts)
@@ -408,25 +407,25 @@ TEST (Envelope, ResetAndPrepareClearRampEnvelopeAndReadouts)
     DuckingProcessor ducking;
     ducking.prepare (kRate, 512, s);
     run (ducking, 1.0f, 4800);
-    ASSERT_GT (ducking.gainReductionDb.load(), 1.0f);
+    ASSERT_GT (ducking.gainReductionDb.load (), 1.0f);
 
-    ducking.reset();
-    EXPECT_EQ (ducking.getRampValue(), 0.0f);
-    EXPECT_EQ (ducking.getSmoothedValue(), 0.0f);
-    EXPECT_EQ (ducking.getTarget(), 0.0f);
-    EXPECT_EQ (ducking.gainReductionDb.load(), 0.0f);
-    EXPECT_EQ (ducking.carveReductionDb.load(), 0.0f);
-    EXPECT_EQ (ducking.getEnvelope()[100], 0.0f);
+    ducking.reset ();
+    EXPECT_EQ (ducking.getRampValue (), 0.0f);
+    EXPECT_EQ (ducking.getSmoothedValue (), 0.0f);
+    EXPECT_EQ (ducking.getTarget (), 0.0f);
+    EXPECT_EQ (ducking.gainReductionDb.load (), 0.0f);
+    EXPECT_EQ (ducking.carveReductionDb.load (), 0.0f);
+    EXPECT_EQ (ducking.getEnvelope ()[100], 0.0f);
 
     // Prepared at another rate, the ramp lengths follow the rate; 0 Hz falls back to 48000.
     ducking.prepare (96000.0, 512, s);
-    EXPECT_NEAR (ducking.getAttackRate(), 0.0292056 * 96000.0, 0.1);
+    EXPECT_NEAR (ducking.getAttackRate (), 0.0292056 * 96000.0, 0.1);
     ducking.prepare (0.0, 512, s);
-    EXPECT_NEAR (ducking.getAttackRate(), 0.0292056 * 48000.0, 0.1);
-    EXPECT_NEAR (ducking.getSmoothingCoeff(), 1.0 - std::exp (-1.0 / 240.0), 1.0e-7);
+    EXPECT_NEAR (ducking.getAttackRate (), 0.0292056 * 48000.0, 0.1);
+    EXPECT_NEAR (ducking.getSmoothingCoeff (), 1.0 - std::exp (-1.0 / 240.0), 1.0e-7);
     run (ducking, 1.0f, 4800, 2); // carve at a fallback rate stays finite
     juce::AudioBuffer<float> block (2, 64);
-    block.clear();
+    block.clear ();
     block.setSample (0, 0, 1.0f);
     ducking.process (1.0f, block);
     for (int i = 0; i < 64; ++i)
@@ -441,11 +440,11 @@ namespace
 struct ReferenceEnvelope
 {
     explicit ReferenceEnvelope (const DuckingProcessor& d)
-        : curve (EnvelopeShapes::makeReleaseCurve())
-        , attackRate (d.getAttackRate())
-        , releaseRate (d.getReleaseRate())
-        , coeff (d.getSmoothingCoeff())
-        , threshold (d.getThresholdLinear())
+        : curve (EnvelopeShapes::makeReleaseCurve ())
+        , attackRate (d.getAttackRate ())
+        , releaseRate (d.getReleaseRate ())
+        , coeff (d.getSmoothingCoeff ())
+        , threshold (d.getThresholdLinear ())
     {
     }
 
@@ -462,8 +461,8 @@ struct ReferenceEnvelope
                                             (releasing ? releaseRate : attackRate));
             rampPos = 0.0;
         }
-        envOut.clear();
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        envOut.clear ();
+        for (int i = 0; i < buffer.getNumSamples (); ++i)
         {
             if (rampLength > rampPos)
             {
@@ -489,7 +488,7 @@ struct ReferenceEnvelope
             smoothed += (rampValue - smoothed) * coeff;
             envOut.push_back (smoothed);
             const float gainDb = fullScaleDb * smoothed;
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int ch = 0; ch < buffer.getNumChannels (); ++ch)
                 buffer.setSample (ch, i,
                                   buffer.getSample (ch, i) *
                                       (gainDb <= -100.0f ? 0.0f : (float) std::pow (10.0, gainDb * 0.05)));
@@ -536,7 +535,7 @@ TEST (Envelope, FastFormStaysWithinFloatRoundingOfTheWrittenOutForm)
                 reference.process (level, -40.0f, slow, refEnv);
                 for (int i = 0; i < n; ++i)
                 {
-                    worstEnv = std::max (worstEnv, std::abs (ducking.getEnvelope()[i] - refEnv[(size_t) i]));
+                    worstEnv = std::max (worstEnv, std::abs (ducking.getEnvelope ()[i] - refEnv[(size_t) i]));
                     for (int ch = 0; ch < 2; ++ch)
                     {
                         const float expected = slow.getSample (ch, i);
@@ -547,6 +546,6 @@ TEST (Envelope, FastFormStaysWithinFloatRoundingOfTheWrittenOutForm)
             }
         EXPECT_LT (worstEnv, 1.0e-6f) << attackMs;
         EXPECT_LT (worstGain, 2.0e-5f) << attackMs; // 40 dB: a 1e-6 envelope difference is 5e-6 of gain
-        EXPECT_EQ (ducking.getSmoothedValue(), reference.smoothed) << "both settle on the same float";
+        EXPECT_EQ (ducking.getSmoothedValue (), reference.smoothed) << "both settle on the same float";
     }
 }

@@ -9,7 +9,7 @@
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    receiver2_test::TestClocks::install();
+    receiver2_test::TestClocks::install ();
     const OwnSharedObjects objects;
     UsagePing::pingSent.store (true); // no usage ping here: it would write into the user's folder
     ::testing::InitGoogleTest (&argc, argv);

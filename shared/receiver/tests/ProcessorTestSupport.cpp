@@ -7,15 +7,15 @@
 
 namespace receiver2_test
 {
-std::atomic<std::int64_t> TestClocks::wallMs {1'700'000'000'000};
-std::atomic<std::uint32_t> TestClocks::counterMs {5000};
-std::atomic<std::int64_t> TestClocks::monotonicMs {1'000'000};
+std::atomic<std::int64_t> TestClocks::wallMs{1'700'000'000'000};
+std::atomic<std::uint32_t> TestClocks::counterMs{5000};
+std::atomic<std::int64_t> TestClocks::monotonicMs{1'000'000};
 
-void TestClocks::install()
+void TestClocks::install ()
 {
-    WallClock::setSourceForTesting ([] { return wallMs.load(); });
-    MillisecondCounter::setSourceForTesting ([] { return counterMs.load(); });
-    MonotonicClock::setMsSourceForTesting ([] { return monotonicMs.load(); });
+    WallClock::setSourceForTesting ([] { return wallMs.load (); });
+    MillisecondCounter::setSourceForTesting ([] { return counterMs.load (); });
+    MonotonicClock::setMsSourceForTesting ([] { return monotonicMs.load (); });
 }
 
 void TestClocks::advance (std::int64_t ms)
@@ -25,7 +25,7 @@ void TestClocks::advance (std::int64_t ms)
     monotonicMs.fetch_add (ms);
 }
 
-juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
+juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition () const
 {
     if (silent)
         return {};
@@ -51,7 +51,7 @@ void setReal (QuorrinReceiverAudioProcessor& p, const char* id, float value)
 float getReal (const QuorrinReceiverAudioProcessor& p, const char* id)
 {
     auto* param = p.apvts.getParameter (id);
-    return param->convertFrom0to1 (param->getValue());
+    return param->convertFrom0to1 (param->getValue ());
 }
 
 Receiver::Receiver (const ReceiverEdition& edition)
@@ -86,7 +86,7 @@ void playWithSyncOn (Receiver& r)
 void blockAndSyncTick (Receiver& r)
 {
     r.block (512);
-    const_cast<ParametersSyncManager&> (r.processor->getSync()).applyTick();
+    const_cast<ParametersSyncManager&> (r.processor->getSync ()).applyTick ();
 }
 
 } // namespace receiver2_test

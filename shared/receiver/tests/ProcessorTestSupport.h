@@ -17,7 +17,7 @@ struct TestClocks
     static std::atomic<std::uint32_t> counterMs;
     static std::atomic<std::int64_t> monotonicMs;
 
-    static void install();
+    static void install ();
     /** Moves both clocks on together, as real time would. */
     static void advance (std::int64_t ms);
 };
@@ -27,7 +27,7 @@ struct TestClocks
 class TestPlayHead : public juce::AudioPlayHead
 {
 public:
-    juce::Optional<PositionInfo> getPosition() const override;
+    juce::Optional<PositionInfo> getPosition () const override;
 
     std::int64_t position = 0;
     bool known = true;

@@ -14,7 +14,10 @@ namespace
 class ChoiceProcessor : public BareAudioProcessor
 {
 public:
-    ChoiceProcessor () : apvts (*this, nullptr, "STATE", makeLayout ()) {}
+    ChoiceProcessor ()
+        : apvts (*this, nullptr, "STATE", makeLayout ())
+    {
+    }
 
     juce::RangedAudioParameter& parameter (const char* id) { return *apvts.getParameter (id); }
 

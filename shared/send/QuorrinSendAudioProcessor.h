@@ -3,8 +3,7 @@
 #include "GainReductionHistory.h"
 #include "HeldPeakMeter.h"
 #include "SendChannelStrip.h"
-#include "SendChannelStripParameters.h"
-#include "SendParameters.h"
+#include "SendEdition.h"
 
 #include "BusAssignmentManager.h"
 #include "HostParameterEcho.h"
@@ -17,36 +16,6 @@
 
 #include <atomic>
 #include <optional>
-
-class QuorrinSendAudioProcessor;
-
-/** What sets one Send edition apart; everything else is the same processor.
-
-    Send II has the channel strip and its fifteen parameters; the first edition has only
-    "bus" and "gate" and publishes the peaks of each block as it arrives.
-*/
-struct SendEdition
-{
-    /** An edition's parameters: "bus" and "gate", then the edition's own group (the channel
-        strip's; none in the first edition, which then runs no strip). */
-    struct ParameterGroups
-    {
-        SendParameters common;
-        std::optional<SendChannelStripParameters> strip;
-    };
-
-    const char* name;
-    /** [message thread] Adds every parameter of the edition to the layout, in host order. */
-    ParameterGroups (*createParameters) (juce::AudioProcessorValueTreeState::ParameterLayout&);
-    juce::AudioProcessorEditor* (*createEditor) (QuorrinSendAudioProcessor&);
-
-    /** createEditor for an editor class constructed on the processor. */
-    template <typename Editor>
-    static juce::AudioProcessorEditor* editorOf (QuorrinSendAudioProcessor& processor)
-    {
-        return new Editor (processor);
-    }
-};
 
 /** The Send audio processor of both editions: publishes the gated peaks of its voice into
     the shared bus, runs the channel strip (Send II) before or after measuring, delays its

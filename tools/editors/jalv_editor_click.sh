@@ -79,13 +79,8 @@ show_editor() {
 }
 
 # Waits up to ten seconds for the host to hear the change (log).
-heard() {
-    for _ in $(seq 1 100); do
-        [ "$(reported "$port" "$expected" "$1")" -eq 0 ] || return 0
-        sleep 0.1
-    done
-    return 1
-}
+changed_in() { [ "$(reported "$port" "$expected" "$1")" -gt 0 ]; }
+heard() { wait_nudging 100 changed_in "$1"; }
 
 # The click (and the typing) in an editor window; sets `changed` once the log reports it.
 action="the click at ($click_x, $click_y)"

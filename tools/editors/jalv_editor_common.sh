@@ -20,10 +20,32 @@ wait_for() { # tries, command...
     return 1
 }
 
+# JUCE reads its X events only when new data reaches its connection: an event that Xlib had
+# already queued during a round trip of JUCE's own waits for the next one. A user's hand
+# moves the pointer and the next one comes; a test waiting for a click's effect moves it one
+# pixel and back between its looks (busy machines show such a stuck click now and then).
+nudge() {
+    xdotool mousemove_relative 1 0
+    xdotool mousemove_relative -- -1 0
+}
+# As wait_for, nudging the pointer between the tries.
+wait_nudging() { # tries, command...
+    local tries=$1
+    shift
+    for ((i = 0; i < tries; i++)); do
+        "$@" > /dev/null 2>&1 && return 0
+        nudge
+        sleep 0.1
+    done
+    return 1
+}
+
 start_display() { # display number [<width>x<height>, 1024x768 unless given]
     export DISPLAY=":$1"
     [ ! -e "/tmp/.X$1-lock" ] || { echo "FAIL: display $DISPLAY is in use"; exit 1; }
-    Xvfb "$DISPLAY" -screen 0 "${2:-1024x768}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    # -noreset: a server that resets when its last client leaves (the probe below) may turn
+    # away a client that connects during the reset.
+    Xvfb "$DISPLAY" -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
     pids+=($!)
     wait_for 100 xdotool getdisplaygeometry || { echo "FAIL: Xvfb did not start"; exit 1; }
 }

@@ -39,9 +39,16 @@ port=$(port_of "$bundle" lookahead)
 # The plug-in has heard the transport when jalv has sent it a position with that speed.
 heard_speed() { grep -A4 '^## Position ##' "$work/jalv.log" | grep 'time:speed' | tail -n 1 | grep -qF "\"$1\""; }
 menus() { juce_windows | grep -cvx "$window" || true; }
-click_box() {
-    xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
-    sleep 1
+menu_open() { [ "$(menus)" -eq 1 ]; }
+# A click on the box opens its menu. The box shows it asynchronously and follows the transport
+# on the editor's timer, both late on a busy machine: the box is clicked again only when no
+# menu came within three seconds.
+opens_menu() {
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
+        wait_nudging 30 menu_open && return 0
+    done
+    return 1
 }
 latency() { jack_lsp -l qeditor:audio_out_1 | sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p'; }
 latency_is() { [ "$(latency)" = "$1" ]; }
@@ -49,13 +56,11 @@ chosen() { [ "$(reported "$port" "$1")" -gt 0 ]; }
 
 wait_for 100 heard_speed 0.0 || { echo "FAIL: jalv told the plug-in no stopped transport"; exit 1; }
 # Blocks run all the while: a box that waited for them to stop would stay shut.
-sleep 0.5
-click_box
-[ "$(menus)" -eq 1 ] || { echo "FAIL: with the transport stopped, a click on the box opens no menu"; exit 1; }
+opens_menu || { echo "FAIL: with the transport stopped, a click on the box opens no menu"; exit 1; }
 import -window root "$prefix-menu.png"
 # The menu opens on the current choice, "OFF"; three items down is "200 ms*".
 xdotool key Down Down Down Return
-wait_for 50 chosen 3.0 ||
+wait_nudging 50 chosen 3.0 ||
     { echo "FAIL: the choice of 200 ms did not reach the host"; exit 1; }
 wait_for 50 latency_is $((rate / 5)) ||
     { echo "FAIL: JACK shows a latency of $(latency) frames, not $((rate / 5))"; exit 1; }
@@ -63,17 +68,21 @@ echo "stopped: the menu opened, 200 ms reached the host, JACK shows $(latency) f
 
 echo play | jack_transport > /dev/null 2>&1 || true
 wait_for 100 heard_speed 1.0 || { echo "FAIL: jalv told the plug-in no rolling transport"; exit 1; }
-sleep 0.5
-click_box
+# The editor shuts the box on its next ticks, and closes a menu that opened before they came:
+# no menu may be open two seconds after the click.
+sleep 1
+xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
+for _ in $(seq 1 20); do
+    nudge
+    sleep 0.1
+done
 import -window root "$prefix-rolling.png"
 [ "$(menus)" -eq 0 ] || { echo "FAIL: with the transport rolling, a click on the box opens its menu"; exit 1; }
 echo "rolling: a click opens nothing"
 
 echo stop | jack_transport > /dev/null 2>&1 || true
 wait_for 100 heard_speed 0.0 || { echo "FAIL: jalv told the plug-in no stopped transport"; exit 1; }
-sleep 0.5
-click_box
-[ "$(menus)" -eq 1 ] || { echo "FAIL: stopped again, a click on the box opens no menu"; exit 1; }
+opens_menu || { echo "FAIL: stopped again, a click on the box opens no menu"; exit 1; }
 xdotool key Escape
 kill -0 "$jalv_pid" || { echo "FAIL: jalv.gtk3 died"; exit 1; }
 echo "ok: stopped again, the menu opens; screenshots: $prefix-menu.png, $prefix-rolling.png"

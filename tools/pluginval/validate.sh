@@ -41,7 +41,7 @@ start_xvfb() {
     local n
     for _ in $(seq 30); do
         n=$((300 + RANDOM % 600))
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
         xvfb=$!
         for _ in $(seq 100); do
             kill -0 "$xvfb" 2> /dev/null || break

@@ -80,7 +80,7 @@ show_editor() {
 
 # Waits up to ten seconds for the host to hear the change (log).
 changed_in() { [ "$(reported "$port" "$expected" "$1")" -gt 0 ]; }
-heard() { wait_nudging 100 changed_in "$1"; }
+heard() { wait_for 100 nudging changed_in "$1"; }
 
 # The click (and the typing) in an editor window; sets `changed` once the log reports it.
 action="the click at ($click_x, $click_y)"

@@ -28,15 +28,11 @@ nudge() {
     xdotool mousemove_relative 1 0
     xdotool mousemove_relative -- -1 0
 }
-# As wait_for, nudging the pointer between the tries.
-wait_nudging() { # tries, command...
-    local tries=$1
-    shift
-    for ((i = 0; i < tries; i++)); do
-        "$@" > /dev/null 2>&1 && return 0
-        nudge
-        sleep 0.1
-    done
+# A command that nudges the pointer when it fails: waited for with wait_for, the pointer
+# moves between the looks.
+nudging() {
+    "$@" && return 0
+    nudge
     return 1
 }
 

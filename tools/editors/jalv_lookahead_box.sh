@@ -46,7 +46,7 @@ menu_open() { [ "$(menus)" -eq 1 ]; }
 opens_menu() {
     for _ in 1 2 3; do
         xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
-        wait_nudging 30 menu_open && return 0
+        wait_for 30 nudging menu_open && return 0
     done
     return 1
 }
@@ -60,7 +60,7 @@ opens_menu || { echo "FAIL: with the transport stopped, a click on the box opens
 import -window root "$prefix-menu.png"
 # The menu opens on the current choice, "OFF"; three items down is "200 ms*".
 xdotool key Down Down Down Return
-wait_nudging 50 chosen 3.0 ||
+wait_for 50 nudging chosen 3.0 ||
     { echo "FAIL: the choice of 200 ms did not reach the host"; exit 1; }
 wait_for 50 latency_is $((rate / 5)) ||
     { echo "FAIL: JACK shows a latency of $(latency) frames, not $((rate / 5))"; exit 1; }

@@ -189,6 +189,7 @@ void QuorrinSendAudioProcessor::timerCallback ()
 
 void QuorrinSendAudioProcessor::adoptLookaheadMs (int ms, const juce::String&)
 {
+    const juce::ScopedLock lock (stateLock);
     ms = juce::jlimit (0, kMaxLookaheadMs, ms);
     lookaheadMs.exchange (ms);
     presence.setLookaheadMs (ms);
@@ -205,18 +206,22 @@ bool QuorrinSendAudioProcessor::isHostPlaying () const noexcept
 
 void QuorrinSendAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
     apvts.state.setProperty (kLookaheadProperty, (int) lookaheadMs.load (), nullptr);
     StateBlob::save (apvts, destData);
 }
 
 void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    StateBlob::restore (apvts, data, sizeInBytes);
+    int ms = 0;
+    {
+        const juce::ScopedLock lock (stateLock);
+        StateBlob::restore (apvts, data, sizeInBytes);
+        if (apvts.state.hasProperty (kLookaheadProperty))
+            ms = lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty));
+    }
+    // Parameters only: the host hears of them without the lock held.
     HostParameterEcho::settleRestoredValues (*this);
-
-    const int ms = apvts.state.hasProperty (kLookaheadProperty)
-                       ? lookaheadFromProperty (apvts.state.getProperty (kLookaheadProperty))
-                       : 0;
 
     // Hosts that keep calling blocks while stopped would otherwise load a session's
     // lookahead without its latency.
@@ -224,6 +229,7 @@ void QuorrinSendAudioProcessor::setStateInformation (const void* data, int sizeI
     {
         // Playing: the latency must not jump under the host; it follows at the next
         // adoption or preparation.
+        const juce::ScopedLock lock (stateLock);
         const int limited = juce::jlimit (0, kMaxLookaheadMs, ms);
         lookaheadMs.exchange (limited);
         presence.setLookaheadMs (limited);

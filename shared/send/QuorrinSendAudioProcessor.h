@@ -69,9 +69,9 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    /** [message thread] */
+    /** [host's thread] */
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** [message thread] A damaged blob leaves the parameters as they are. */
+    /** [host's thread] A damaged blob leaves the parameters as they are. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Mono in and out, or stereo in and out. */
@@ -80,9 +80,9 @@ public:
     /** [message thread] Every 250 ms: presence upkeep and, while stopped, lookahead adoption. */
     void timerCallback () override;
 
-    /** [message thread] Takes ms (limited to 0..1000) as the lookahead: presence entry, state
-        property and reported latency change at once, the delay at the next block.
-        reason only says who asked. */
+    /** [message thread or host's thread] Takes ms (limited to 0..1000) as the lookahead:
+        presence entry, state property and reported latency change at once, the delay at the
+        next block. reason only says who asked. */
     void adoptLookaheadMs (int ms, const juce::String& reason);
 
     /** The delay in samples for a lookahead at a rate, rounded to the nearest sample (0 when
@@ -130,6 +130,11 @@ private:
     GainReductionHistory grHistory;
     LookaheadPresence presence;
     HostTransport transport;
+
+    /** Held while the state tree or the lookahead it records changes or is read: on Linux
+        JUCE runs the timer on a message thread of the plug-in's own until an editor opens,
+        while hosts save and restore on theirs. Never taken by the audio thread. */
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorrinSendAudioProcessor)
 };

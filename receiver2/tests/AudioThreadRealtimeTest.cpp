@@ -68,7 +68,9 @@ TEST_P (AudioThreadRealtimeIn, AutomatingEveryReceiverParameterLocksAllocatesAnd
     EXPECT_EQ (p.getPresence ().lookaheadMs.load (), ms);
     EXPECT_EQ (p.getLatencySamples (), (int) LookaheadChoices::samplesFor (ms, 48000));
     if (GetParam () == juce::AudioProcessor::wrapperType_LV2)
+    {
         EXPECT_EQ (getReal (p, "bypass"), 0.0f) << "the host's switch was on for the last blocks";
+    }
 }
 
 // A settings-sync record left odd by a writer that died mid-record: once the tick has judged
@@ -111,5 +113,5 @@ TEST (AudioThreadRealtime, TakingOverAnAbandonedSyncRecordLocksAllocatesAndCalls
 INSTANTIATE_TEST_SUITE_P (
     Wrappers, AudioThreadRealtimeIn,
     testing::Values (juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_LV2),
-    [] (const auto& info)
-    { return std::string (info.param == juce::AudioProcessor::wrapperType_LV2 ? "Lv2" : "Other"); });
+    [] (const auto& wrapper)
+    { return std::string (wrapper.param == juce::AudioProcessor::wrapperType_LV2 ? "Lv2" : "Other"); });

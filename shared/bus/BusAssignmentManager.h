@@ -9,8 +9,8 @@
 
 /** Numbers new instances 1 to 4 in the order they are created on the machine.
 
-    One shared 4-byte counter per role ("tvelmar3_RecAssignment" for Receivers,
-    "tvelmar3_BusAssignment" for Sends) holds the number from which the next new instance
+    One shared 4-byte counter per role (kReceiverCounterObjectName for Receivers,
+    kSendCounterObjectName for Sends) holds the number from which the next new instance
     derives its own. A user's choice moves the counter on, so the next new instance follows
     it. Without the counter object an instance keeps whatever number its parameter holds.
 
@@ -20,6 +20,8 @@ class BusAssignmentManager
 {
 public:
     static constexpr int kNumNumbers = 4;
+    static constexpr const char* kReceiverCounterObjectName = "tvelmar3_RecAssignment";
+    static constexpr const char* kSendCounterObjectName = "tvelmar3_BusAssignment";
 
     explicit BusAssignmentManager (const juce::String& counterObjectName);
     ~BusAssignmentManager ();

@@ -39,7 +39,6 @@ class QuorrinReceiverAudioProcessor : public juce::AudioProcessor,
                                       private juce::Timer
 {
 public:
-    static constexpr const char* kAssignmentObjectName = "tvelmar3_RecAssignment";
     static constexpr int kTimerIntervalMs = 1000;
     static constexpr auto& kLookaheadChoicesMs = LookaheadChoices::kLookaheadChoicesMs;
 
@@ -173,7 +172,7 @@ private:
     DuckingProcessor ducking{edition.law};
     LookaheadDelayLine delayLine;
     LookaheadPresence presence;
-    BusAssignmentManager numbering{kAssignmentObjectName};
+    BusAssignmentManager numbering{BusAssignmentManager::kReceiverCounterObjectName};
     ParametersSyncManager sync{apvts, edition.sync};
     BusColumnReader columnReader;
     HostTransport transport;

@@ -30,7 +30,6 @@ class QuorrinSendAudioProcessor : public juce::AudioProcessor,
                                   private juce::Timer
 {
 public:
-    static constexpr const char* kBusCounterObjectName = "tvelmar3_BusAssignment";
     static constexpr const char* kLookaheadProperty = "lookaheadMs";
     static constexpr int kTimerPeriodMs = 250;
     static constexpr int kMaxLookaheadMs = 1000;
@@ -123,7 +122,7 @@ private:
 
     const SendEdition& edition;
     SharedAudioBusManager bus;
-    BusAssignmentManager assignment{kBusCounterObjectName};
+    BusAssignmentManager assignment{BusAssignmentManager::kSendCounterObjectName};
     SendChannelStrip channelStrip;
     LookaheadDelayLine delayLine;
     HeldPeakMeter inputMeter;

@@ -1,9 +1,8 @@
 #include "OwnSharedObjects.h"
 
+#include "BusAssignmentManager.h"
 #include "ParamSyncRecord.h"
 #include "QWSharedMemory.h"
-#include "QuorrinReceiverAudioProcessor.h"
-#include "QuorrinSendAudioProcessor.h"
 #include "SharedAudioBusManager.h"
 
 #include <atomic>
@@ -18,8 +17,8 @@ juce::String OwnSharedObjects::uniquePrefix ()
 
 juce::StringArray OwnSharedObjects::productObjectNames ()
 {
-    return {SharedAudioBusManager::kObjectName, QuorrinReceiverAudioProcessor::kAssignmentObjectName,
-            QuorrinSendAudioProcessor::kBusCounterObjectName, kParamSyncRecordIIObjectName,
+    return {SharedAudioBusManager::kObjectName, BusAssignmentManager::kReceiverCounterObjectName,
+            BusAssignmentManager::kSendCounterObjectName, kParamSyncRecordIIObjectName,
             kParamSyncRecordIObjectName};
 }
 

@@ -139,15 +139,19 @@ TEST_P (OneProcessBypass, PassesTheDelayedMusicAndDucksAgainWhenSwitchedOff)
     receiver->prepare (DemoScene::kSampleRate, settings.receiverBlock);
     MessagePump::runFor (20);
     if (!lv2)
+    {
         ASSERT_EQ (receiver->latencySamples (), 2400);
+    }
 
     // The plug-in's own switch, as its editor or a host's automation sets it. A VST3 host's
     // bypass is the same parameter; an LV2 host's is its "Enabled" port, which must not
     // override it.
     auto* bypass = &receiver->parameter (lv2 ? "bypass" : "Bypass");
     if (!lv2)
+    {
         EXPECT_EQ (receiver->instance ().getBypassParameter (), bypass)
             << "the Receiver offers the host no bypass parameter";
+    }
     bypass->setValueNotifyingHost (1.0f);
 
     auto result = DuetRenderer::render (*send, *receiver, scene, settings);

@@ -6,8 +6,8 @@
 
 // The editor with default settings, drawn headless, checked at the places that show the
 // layout, and written for a person to look at: into the build tree, and also to the path in
-// QUORRIN_PICTURE_OUT when set (the README's picture:
-//   QUORRIN_PICTURE_OUT=$PWD/docs/images/send2-editor.png \
+// QUORRIN_PICTURE_OUT when set (the README's picture is made by
+//   QUORRIN_PICTURE_OUT=$PWD/docs/images/send2-editor.png
 //     build/send2/editor/tests/quorrin_send2_editor_tests --gtest_filter='SendEditorPicture.*').
 TEST (SendEditorPicture, DrawsTheBackgroundAndEveryControlInItsRectangle)
 {

@@ -464,7 +464,9 @@ TEST (ParamSyncJoined, OnlyWhileTheBeaconShowsAnotherReceiverOfTheEditionInStep)
 
         EXPECT_EQ (own.sync.isJoined (), row.joined);
         if (other.joined != nullptr)
+        {
             EXPECT_EQ (other.joined (), row.joined) << "the other";
+        }
     }
 }
 

@@ -133,7 +133,9 @@ TEST (PingHttpRules, StatusesDecideBetweenAnswerRedirectAndFailure)
         EXPECT_EQ (PingHttpRules::countsAsAnswer (row.status), row.answer) << row.status;
         EXPECT_EQ (PingHttpRules::isRedirect (row.status), row.redirect) << row.status;
         if (row.redirect)
+        {
             EXPECT_EQ (PingHttpRules::repeatsPost (row.status), row.repeatsPost) << row.status;
+        }
     }
 }
 

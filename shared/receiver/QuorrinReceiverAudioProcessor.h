@@ -27,12 +27,14 @@
     The delay applied always equals the latency last reported: every report also asks the
     delay line for that length, which it takes at the next block boundary.
 
-    Threads: the constructor, destructor, state calls, timer and handed-over work run on
-    the message thread; prepareToPlay on the host's preparing thread; processBlock and
-    processBlockBypassed on the audio thread; parameterChanged on whichever thread changed
-    the parameter, where it neither locks, allocates nor calls the system: what needs the
-    message thread is handed over. The editor reads the atomics and parameters below without
-    a lock.
+    Threads: the constructor, destructor, timer and handed-over work run on the message
+    thread; the state calls on the host's thread, which on Linux runs beside the timer until
+    an editor opens (JUCE gives the plug-in a message thread of its own), so they share with
+    it only atomics and what JUCE guards itself; prepareToPlay on the host's preparing
+    thread; processBlock and processBlockBypassed on the audio thread; parameterChanged on
+    whichever thread changed the parameter, where it neither locks, allocates nor calls the
+    system: what needs the message thread is handed over. The editor reads the atomics and
+    parameters below without a lock.
 */
 class QuorrinReceiverAudioProcessor : public juce::AudioProcessor,
                                       public juce::AudioProcessorValueTreeState::Listener,

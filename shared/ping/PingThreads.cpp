@@ -12,7 +12,9 @@ struct ThreadCount
     std::mutex mutex;
     std::condition_variable done;
     int started = 0;
-    int finished = 0;
+    int finished = 0; // work done
+    int joining = 0;  // held by a joiner
+    int joined = 0;   // ended, its thread-local state (the TLS library's among it) released
 };
 
 // Never destroyed, so a thread that outlives static destruction at exit still finds it.
@@ -22,12 +24,12 @@ ThreadCount& threadCount ()
     return *count;
 }
 
-void countFinished ()
+void count (int ThreadCount::*counter, int step)
 {
     auto& c = threadCount ();
     {
         const std::lock_guard<std::mutex> lock (c.mutex);
-        ++c.finished;
+        c.*counter += step;
     }
     c.done.notify_all ();
 }
@@ -35,11 +37,7 @@ void countFinished ()
 
 bool PingThreads::start (void (*work) ())
 {
-    auto& count = threadCount ();
-    {
-        const std::lock_guard<std::mutex> lock (count.mutex);
-        ++count.started;
-    }
+    count (&ThreadCount::started, 1);
 
     try
     {
@@ -48,11 +46,12 @@ bool PingThreads::start (void (*work) ())
             {
                 const struct Finished
                 {
-                    ~Finished () { countFinished (); }
+                    ~Finished () { count (&ThreadCount::finished, 1); }
                 } finished;
                 work ();
             });
 
+        count (&ThreadCount::joining, 1);
         try
         {
             std::thread (
@@ -60,11 +59,13 @@ bool PingThreads::start (void (*work) ())
                 {
                     worker->join ();
                     delete worker;
+                    count (&ThreadCount::joined, 1);
                 })
                 .detach ();
         }
         catch (...)
         {
+            count (&ThreadCount::joining, -1);
             worker->detach ();
             delete worker;
         }
@@ -74,11 +75,7 @@ bool PingThreads::start (void (*work) ())
     catch (...)
     {
         // No thread: nothing runs, and nothing is waited for.
-        {
-            const std::lock_guard<std::mutex> lock (count.mutex);
-            --count.started;
-        }
-        count.done.notify_all ();
+        count (&ThreadCount::started, -1);
         return false;
     }
 }
@@ -88,5 +85,5 @@ bool PingThreads::waitForAll (int timeoutMs)
     auto& c = threadCount ();
     std::unique_lock<std::mutex> lock (c.mutex);
     return c.done.wait_for (lock, std::chrono::milliseconds (timeoutMs),
-                            [&c] { return c.finished == c.started; });
+                            [&c] { return c.finished == c.started && c.joined == c.joining; });
 }

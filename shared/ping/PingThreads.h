@@ -11,7 +11,8 @@ public:
         thread could be started (then work never runs). work must not throw. */
     static bool start (void (*work) ());
 
-    /** Waits until every thread started so far has finished its work. False on time-out.
-        [test code] */
+    /** Waits until every thread started so far has finished its work and, where a joiner
+        holds it, has ended, so that a test's process can exit without a thread still
+        releasing its thread-local state. False on time-out. [test code] */
     static bool waitForAll (int timeoutMs);
 };

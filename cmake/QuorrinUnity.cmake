@@ -65,7 +65,9 @@ function(quorrin_unity_build_own_targets)
         _quorrin_uses(${target} quorrin_juce compiled_juce)
         _quorrin_uses(${target} quorrin_juce_headers juce_headers)
         if(NOT module_sources AND (compiled_juce OR juce_headers))
-            set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+            # Our targets hold a few dozen sources at most: one batch each, so each parses
+            # the headers once.
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
             # gcc takes the sources a batch includes for headers, and warns that a test's
             # fixture in an anonymous namespace is the base of a class outside it.
             target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -23,26 +23,10 @@ TEST (SendThreads, StateSavedAndRestoredWhileTheTimerAdoptsStaysWholeAndAgrees)
     prepare (p, 48000.0, 480);
 
     // A Receiver that played with the Send, then both stop.
-    auto& receiver = p.getBus ().getPresenceTable ()[100];
     const auto start = ScopedClocks::wallNow ();
-    receiver.instanceId = 0xABC100;
-    receiver.kind = PresenceEntry::kReceiver;
-    receiver.lookaheadMs = 200;
-    receiver.runStartMs = start;
-    receiver.lastBlockMs = start + 2000;
-    receiver.heartbeatMs = start + 2000;
-    juce::MidiBuffer midi;
-    for (int t = 0; t < 1000; t += 10)
-    {
-        ScopedClocks::advance (10);
-        juce::AudioBuffer<float> b (2, 480);
-        b.clear ();
-        p.processBlock (b, midi);
-        if (t % 250 == 0)
-            p.timerCallback ();
-    }
-    ScopedClocks::advance (300);
-    p.timerCallback ();
+    auto& receiver = putReceiver (p, 100, 200, start, start + 2000);
+    play (p, 1000);
+    stopAndTick (p);
     ASSERT_EQ (p.lookaheadMs.load (), 200);
 
     std::atomic<bool> done{false};

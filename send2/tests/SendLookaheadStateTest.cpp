@@ -22,42 +22,6 @@ protected:
     OwnSharedObjects objects;
     ScopedClocks clocks;
 
-    /** Plays for ms milliseconds in 10 ms blocks, ticking the timer every 250 ms as the host would. */
-    static void play (QuorrinSendAudioProcessor& p, int ms)
-    {
-        juce::MidiBuffer midi;
-        for (int t = 0; t < ms; t += 10)
-        {
-            ScopedClocks::advance (10);
-            juce::AudioBuffer<float> b (2, 480);
-            b.clear ();
-            p.processBlock (b, midi);
-            if (t % 250 == 0)
-                p.timerCallback ();
-        }
-    }
-
-    /** Stops for ms milliseconds, then one timer tick. */
-    static void stopAndTick (QuorrinSendAudioProcessor& p, int ms = 300)
-    {
-        ScopedClocks::advance (ms);
-        p.timerCallback ();
-    }
-
-    /** A Receiver entry written straight into the presence table, as another process would. */
-    static PresenceEntry& putReceiver (QuorrinSendAudioProcessor& p, int index, int lookaheadMs,
-                                       std::int64_t runStartMs, std::int64_t lastBlockMs)
-    {
-        auto& e = p.getBus ().getPresenceTable ()[index];
-        e.instanceId = 0xABC000 + (std::uint64_t) index;
-        e.kind = PresenceEntry::kReceiver;
-        e.lookaheadMs = lookaheadMs;
-        e.runStartMs = runStartMs;
-        e.lastBlockMs = lastBlockMs;
-        e.heartbeatMs = lastBlockMs;
-        return e;
-    }
-
     static std::map<juce::String, float> values (QuorrinSendAudioProcessor& p)
     {
         std::map<juce::String, float> v;

@@ -82,4 +82,41 @@ inline void prepare (QuorrinSendAudioProcessor& p, double sampleRate, int blockS
     p.setRateAndBufferSizeDetails (sampleRate, blockSize);
     p.prepareToPlay (sampleRate, blockSize);
 }
+
+/** Plays for ms milliseconds in 10 ms blocks of 480 samples (the clocks of a ScopedClocks
+    move on), ticking the timer every 250 ms as the host would. */
+inline void play (QuorrinSendAudioProcessor& p, int ms)
+{
+    juce::MidiBuffer midi;
+    for (int t = 0; t < ms; t += 10)
+    {
+        ScopedClocks::advance (10);
+        juce::AudioBuffer<float> b (2, 480);
+        b.clear ();
+        p.processBlock (b, midi);
+        if (t % 250 == 0)
+            p.timerCallback ();
+    }
+}
+
+/** Stops for ms milliseconds, then one timer tick. */
+inline void stopAndTick (QuorrinSendAudioProcessor& p, int ms = 300)
+{
+    ScopedClocks::advance (ms);
+    p.timerCallback ();
+}
+
+/** A Receiver entry written straight into the presence table, as another process would. */
+inline PresenceEntry& putReceiver (QuorrinSendAudioProcessor& p, int index, int lookaheadMs,
+                                   std::int64_t runStartMs, std::int64_t lastBlockMs)
+{
+    auto& e = p.getBus ().getPresenceTable ()[index];
+    e.instanceId = 0xABC000 + (std::uint64_t) index;
+    e.kind = PresenceEntry::kReceiver;
+    e.lookaheadMs = lookaheadMs;
+    e.runStartMs = runStartMs;
+    e.lastBlockMs = lastBlockMs;
+    e.heartbeatMs = lastBlockMs;
+    return e;
+}
 } // namespace send_test

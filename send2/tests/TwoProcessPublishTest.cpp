@@ -31,11 +31,12 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
         return receiver.getLastReadReport ();
     };
 
-    // The first block settles the Receiver's column; records from before it are ignored.
-    readAt (0);
-
+    // The first block settles the Receiver's column; records from before it are ignored. The
+    // Receiver plays up to the block before the Send's first.
     constexpr std::int64_t first = 480000;
     constexpr int blocks = 20;
+    readAt (first - 512);
+
     juce::ChildProcess send;
     ASSERT_TRUE (send.start (juce::StringArray{QUORRIN_SEND2_PEER_PATH, objects.prefix, juce::String (first),
                                                juce::String (blocks), "0.5"},
@@ -45,22 +46,18 @@ TEST (TwoProcessPublish, AReceiverHearsTheSendOfAnotherProcessWithinItsWindow)
     ASSERT_EQ (send.getExitCode (), 0u) << output;
     ASSERT_EQ (output.trim (), "published 0");
 
-    // Far ahead of every record: nothing in the window.
-    const auto away = readAt (first + blocks * 512 + 100000);
-    EXPECT_EQ (away.hitMask, 0);
-    EXPECT_EQ (receiver.sidechainLevel.load (), 0.0f);
-
-    // Right after the Send's last block: ring 0 (Send row 0, Receiver column 0) delivers its peak.
-    const auto near = readAt (first + blocks * 512);
-    EXPECT_EQ (near.hitMask & 1, 1);
-    EXPECT_EQ (near.hitMask & ~1, 0);
+    // While the host plays, a block hears the Send's blocks that began before it: none at the
+    // Send's first position, its first at the next.
+    EXPECT_EQ (readAt (first).hitMask, 0);
+    const auto next = readAt (first + 512);
+    EXPECT_EQ (next.hitMask & 1, 1); // ring 0: Send row 0, Receiver column 0
+    EXPECT_EQ (next.hitMask & ~1, 0);
     EXPECT_EQ (receiver.sidechainLevel.load (), 0.5f);
 
-    // The records carry the Send's positions. With the transport stopped the window (half width
-    // 768 for 512-sample blocks) also reaches ahead of the block: it just reaches the first
-    // record from 768 samples before it, not from 769.
+    // A relocation, or the transport stopping, starts a new pass: what the Send published
+    // before it is not heard again.
+    EXPECT_EQ (readAt (first + 4 * 512).hitMask, 0);
     head.playing = false;
-    EXPECT_EQ (readAt (first - 769).hitMask & 1, 0);
-    EXPECT_EQ (readAt (first - 768).hitMask & 1, 1);
+    EXPECT_EQ (readAt (first + 4 * 512).hitMask, 0);
     receiver.setPlayHead (nullptr);
 }

@@ -16,14 +16,29 @@ struct MailboxReaderState
     std::uint64_t baseline = 0;  // publish index below which records are never read
     std::uint64_t lastCount = 0; // the ring's writeCount at the last fallback read that saw it change
     std::int32_t staleReads = 0; // fallback reads in a row that found writeCount unchanged
+    std::uint64_t seenCount = 0; // the ring's writeCount at the last read or reset
 
     RingReadCache cache; // what earlier reads found in the ring; the reader's own memory
 
     /** [audio thread] Reads from the ring's current write count on, as after attach or prepare. */
-    void resetTo (std::uint64_t count) noexcept
+    void resetTo (std::uint64_t count) noexcept { startPass (count); }
+
+    /** [audio thread] Starts a new pass over the timeline: of what the reader kept, nothing counts
+        any more; records from index from on count. */
+    void startPass (std::uint64_t from) noexcept
     {
-        baseline = lastCount = count;
+        baseline = lastCount = seenCount = from;
         staleReads = 0;
         cache.invalidate ();
+    }
+
+    /** [audio thread] As startPass, but of the records below until (those published between the
+        reader's last block and now) only those with a position in [lo, hi] count: a host runs
+        a Send's first block of the new pass before or after the reader's, and its last block of
+        the pass before too. */
+    void startPass (std::uint64_t from, std::uint64_t until, std::int64_t lo, std::int64_t hi) noexcept
+    {
+        startPass (from);
+        cache.admitBelow (until, lo, hi);
     }
 };

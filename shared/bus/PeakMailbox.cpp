@@ -54,33 +54,66 @@ bool PeakMailbox::readWindow (const SharedAudioBus& ring, std::int64_t position,
                               std::int64_t lookaheadSamples, float* out, MailboxReaderState& state,
                               MailboxReadReport* report) noexcept
 {
-    return read (ring, position, halfWindow, lookaheadSamples, false, out, state, report);
+    return read (ring, position, windowFor (position, halfWindow, lookaheadSamples, false), out, state,
+                 report);
 }
 
 bool PeakMailbox::readWindowBeforeBlock (const SharedAudioBus& ring, std::int64_t position,
                                          std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
                                          MailboxReaderState& state, MailboxReadReport* report) noexcept
 {
-    return read (ring, position, halfWindow, lookaheadSamples, true, out, state, report);
+    return read (ring, position, windowFor (position, halfWindow, lookaheadSamples, true), out, state,
+                 report);
 }
 
-bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
-                        std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out,
-                        MailboxReaderState& state, MailboxReadReport* report) noexcept
+bool PeakMailbox::readWindowByArrival (const SharedAudioBus& ring, std::int64_t position, std::int64_t clock,
+                                       std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
+                                       MailboxReaderState& state, MailboxReadReport* report) noexcept
+{
+    auto window = windowFor (clock, halfWindow, lookaheadSamples, false);
+    window.stamp = clock;
+    window.valid = window.valid && position != quorrin::kUnknownPosition;
+    return read (ring, position, window, out, state, report);
+}
+
+RingReadCache::Window PeakMailbox::windowFor (std::int64_t position, std::int64_t halfWindow,
+                                              std::int64_t lookaheadSamples, bool beforeBlockOnly) noexcept
+{
+    RingReadCache::Window window;
+
+    if (position == quorrin::kUnknownPosition)
+        return window;
+
+    const auto back = lookaheadSamples > 0 ? lookaheadSamples : 0;
+    window.lo = saturatingSub (saturatingSub (position, halfWindow), back);
+    window.hi = beforeBlockOnly ? saturatingSub (position, 1) : saturatingAdd (position, halfWindow);
+
+    // An unknown position never counts, so a window reaching the bottom of the range starts
+    // one above it.
+    if (window.lo == kInt64Min)
+        window.lo = kInt64Min + 1;
+    window.valid = window.hi >= window.lo;
+    return window;
+}
+
+bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position,
+                        const RingReadCache::Window& window, float* out, MailboxReaderState& state,
+                        MailboxReadReport* report) noexcept
 {
     out[0] = 0.0f;
     out[1] = 0.0f;
 
     const std::uint64_t count = ring.writeCount.load (std::memory_order_acquire);
 
-    // Records idx = count-1 down, newest first, never below the baseline: the ring's newest lap,
-    // and before it the copies the cache kept. Indices wrap like the counter does, so an empty
-    // ring (count 0, baseline 0) reads nothing and a counter that has just wrapped to 0 still
-    // reads the records before it. The cache reads only the cells that may differ from what it
-    // found before. A baseline the counter fell behind moves to the counter first.
+    // Records idx = count-1 down, never below the baseline: the ring's newest lap, and before it
+    // what the cache kept of the window. Indices wrap like the counter does, so an empty ring
+    // (count 0, baseline 0) reads nothing and a counter that has just wrapped to 0 still reads
+    // the records before it. The cache reads only the cells that may differ from what it found
+    // before. A baseline the counter fell behind moves to the counter first.
     RingRecovery::readableRecords (count, state.baseline);
     auto& cache = state.cache;
-    const bool sawTorn = cache.update (ring, state.baseline, count);
+    const bool sawTorn = cache.update (ring, state.baseline, count, window);
+    state.seenCount = count;
 
     RingReadCache::Record latest;
 
@@ -134,19 +167,11 @@ bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position, std::
         report->mode = 'S';
     }
 
-    const auto back = lookaheadSamples > 0 ? lookaheadSamples : 0;
-    auto lo = saturatingSub (saturatingSub (position, halfWindow), back);
-    const auto hi = beforeBlockOnly ? saturatingSub (position, 1) : saturatingAdd (position, halfWindow);
-
-    // An unknown position never counts, so a window reaching the bottom of the range starts
-    // one above it.
-    if (lo == kInt64Min)
-        lo = kInt64Min + 1;
-    if (hi < lo)
+    if (!window.valid)
         return false;
 
     std::int32_t best0, best1; // -1 until a record lies in the window; keys are never negative
-    cache.windowMaximum (lo, hi, best0, best1);
+    cache.windowMaximum (best0, best1);
 
     if (best0 < 0)
         return false;

@@ -10,8 +10,10 @@
 
     Takes the largest peak of the consistent records whose timeline position lies in a window
     around the reader's own position (or, with readWindowBeforeBlock, in the part of it before
-    the reader's block); when either side has no position, takes the newest record instead and
-    goes silent once the ring has not moved for more than eight reads.
+    the reader's block; with readWindowByArrival, around the reader's own clock); when either
+    side has no position, takes the newest record instead and goes silent once the ring has not
+    moved for more than eight reads. The window of one reader state may only move forward; a
+    reader whose timeline goes back starts a new pass (MailboxReaderState::startPass).
 
     The ring lives in shared memory that any process may write, so every value read from it
     is treated as untrusted: the scan is bounded by the ring size, the window arithmetic
@@ -47,8 +49,19 @@ public:
                                        std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
                                        MailboxReaderState& state, MailboxReadReport* report) noexcept;
 
+    /** [audio thread] As readWindow for a reader whose timeline stands still (a stopped host that
+        keeps running blocks with live input), where every record carries the same position: a
+        record counts where the reader's own clock stood when it was first found (the clock runs
+        on by the reader's block lengths), in the window [clock - A - L, clock + A]. position
+        only says whether the reader has one; without it the fallback applies. */
+    static bool readWindowByArrival (const SharedAudioBus& ring, std::int64_t position, std::int64_t clock,
+                                     std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
+                                     MailboxReaderState& state, MailboxReadReport* report) noexcept;
+
 private:
-    static bool read (const SharedAudioBus& ring, std::int64_t position, std::int64_t halfWindow,
-                      std::int64_t lookaheadSamples, bool beforeBlockOnly, float* out,
-                      MailboxReaderState& state, MailboxReadReport* report) noexcept;
+    static RingReadCache::Window windowFor (std::int64_t position, std::int64_t halfWindow,
+                                            std::int64_t lookaheadSamples, bool beforeBlockOnly) noexcept;
+
+    static bool read (const SharedAudioBus& ring, std::int64_t position, const RingReadCache::Window& window,
+                      float* out, MailboxReaderState& state, MailboxReadReport* report) noexcept;
 };

@@ -184,6 +184,13 @@ void QuorrinReceiverAudioProcessor::updateVoiceMeter (float level, int numSample
     sidechainLevel.store (heldVoiceLevel, std::memory_order_relaxed);
 }
 
+BusColumnReader::Timeline QuorrinReceiverAudioProcessor::timelineOfHost () const noexcept
+{
+    return transport.transport () == PlayHeadFollower::Transport::playing
+               ? BusColumnReader::Timeline::rolling
+               : BusColumnReader::Timeline::standing;
+}
+
 void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -198,6 +205,8 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     if (isOn (parameters.common.bypass))
     {
+        columnReader.skipBlock (bus, choiceIndex (parameters.common.receiver), position,
+                                buffer.getNumSamples (), timelineOfHost ());
         ducking.reset ();
         heldVoiceLevel = 0.0f;
         sidechainLevel.store (0.0f, std::memory_order_relaxed);
@@ -212,12 +221,9 @@ void QuorrinReceiverAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     const int n = buffer.getNumSamples ();
     lastReport = MailboxReadReport{};
-    const auto window = transport.transport () == PlayHeadFollower::Transport::playing
-                            ? BusColumnReader::Window::beforeBlock
-                            : BusColumnReader::Window::aroundBlock;
-    float level =
-        columnReader.readColumn (bus, choiceIndex (parameters.common.receiver), position, n,
-                                 delayLine.getDelaySamples (), buffer.getNumChannels (), window, lastReport);
+    float level = columnReader.readColumn (bus, choiceIndex (parameters.common.receiver), position, n,
+                                           delayLine.getDelaySamples (), buffer.getNumChannels (),
+                                           timelineOfHost (), lastReport);
     // A record from another process may carry anything; only a real peak may drive the envelope.
     if (!std::isfinite (level) || level < 0.0f)
         level = 0.0f;
@@ -231,8 +237,11 @@ void QuorrinReceiverAudioProcessor::processBlockBypassed (juce::AudioBuffer<floa
     stampBlock ();
     noteHostSwitch (true);
     EffectChannels::clearOutputsWithoutInput (*this, buffer);
-    transport.nextBlock (getPlayHead (), getSampleRate (), buffer.getNumSamples ());
+    const std::int64_t position =
+        transport.nextBlock (getPlayHead (), getSampleRate (), buffer.getNumSamples ());
     delayLine.process (buffer, getTotalNumInputChannels ());
+    columnReader.skipBlock (bus, choiceIndex (parameters.common.receiver), position, buffer.getNumSamples (),
+                            timelineOfHost ());
     ducking.reset ();
 }
 

@@ -163,6 +163,8 @@ private:
 
     DuckingProcessor::Settings readSoundSettings () const noexcept;
     void stampBlock () noexcept;
+    /** [audio thread] How the Sends' records are placed for this block: by position while the host plays. */
+    BusColumnReader::Timeline timelineOfHost () const noexcept;
     void updateVoiceMeter (float level, int numSamples) noexcept;
     int currentLookaheadMs () const noexcept;
 

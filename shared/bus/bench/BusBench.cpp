@@ -78,7 +78,7 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
     BusColumnReader reader;
     MailboxReadReport report;
     constexpr std::int64_t P = 1'000'000;
-    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock,
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Timeline::standing,
                        report); // column chosen before anything is published
 
     // Every row publishes 256 blocks, so rings 0, 4, 8 and 12 are full and within [P - 768, P + 768].
@@ -90,7 +90,7 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
     for (auto _ : state)
     {
         report = {};
-        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Window::aroundBlock, report);
+        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Timeline::standing, report);
         benchmark::DoNotOptimize (level);
     }
 
@@ -118,7 +118,7 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     const int block = longLookahead ? 16 : 512;
     const int lookahead = longLookahead ? 96000 : 0;
     const auto window =
-        longLookahead ? BusColumnReader::Window::beforeBlock : BusColumnReader::Window::aroundBlock;
+        longLookahead ? BusColumnReader::Timeline::rolling : BusColumnReader::Timeline::standing;
     BusColumnReader reader;
     MailboxReadReport report;
     std::int64_t P = 1'000'000;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using quorrin::kUnknownPosition;
@@ -16,11 +18,16 @@ struct ColumnFixture : ::testing::Test
     BusColumnReader reader;
     MailboxReadReport report;
 
-    float read (int r, std::int64_t position, int numSamples, int channels, int lookahead = 0)
+    float read (int r, std::int64_t position, int numSamples, int channels, int lookahead = 0,
+                BusColumnReader::Timeline timeline = BusColumnReader::Timeline::standing)
     {
         report = {};
-        return reader.readColumn (bus, r, position, numSamples, lookahead, channels,
-                                  BusColumnReader::Window::aroundBlock, report);
+        return reader.readColumn (bus, r, position, numSamples, lookahead, channels, timeline, report);
+    }
+
+    float roll (std::int64_t position, int numSamples = 512, int lookahead = 0)
+    {
+        return read (0, position, numSamples, 2, lookahead, BusColumnReader::Timeline::rolling);
     }
 };
 
@@ -65,23 +72,26 @@ TEST_F (ColumnFixture, ColumnChangeIgnoresRecordsPublishedBeforeIt)
 
 TEST_F (ColumnFixture, HalfWindowFollowsTheLargestBlockSincePrepare)
 {
-    read (0, kNow, 512, 2);
-    bus.publish (kNow + 768, 512, 0.5f, 0.5f, 1);
+    // While the host plays, the window runs from 1.5 of the largest blocks plus the lookahead
+    // behind the block up to just before it.
+    roll (kNow);
+    bus.publish (kNow + 512 - 768, 512, 0.5f, 0.5f, 1);
 
     // A smaller block keeps A = 512 + 256.
-    EXPECT_FLOAT_EQ (read (0, kNow, 256, 2), 0.5f);
+    EXPECT_FLOAT_EQ (roll (kNow + 512, 256), 0.5f);
     EXPECT_EQ (reader.getMaxBlockLength (), 512);
 
-    reader.prepare (bus, 0); // now A = 256 + 128
-    bus.publish (kNow + 768, 512, 0.5f, 0.5f, 1);
-    EXPECT_EQ (read (0, kNow, 256, 2), 0.0f);
-    EXPECT_EQ (report.hits, 0);
-    EXPECT_EQ (report.found, 1);
-
-    // The lookahead reaches into the past only.
-    bus.publish (kNow - 384 - 1000, 256, 0.25f, 0.0f, 1);
-    EXPECT_FLOAT_EQ (read (0, kNow, 256, 2, 1000), 0.25f);
-    EXPECT_FLOAT_EQ (read (0, kNow, 256, 2, 999), 0.0f);
+    for (const int lookahead : {0, 1000})
+    {
+        reader.prepare (bus, 0); // now A = 256 + 128
+        roll (kNow, 256, lookahead);
+        bus.publish (kNow + 256 - 384 - lookahead - 1, 256, 0.5f, 0.5f, 1);
+        bus.publish (kNow + 256 - 384 - lookahead, 256, 0.25f, 0.0f, 1);
+        bus.publish (kNow + 256, 256, 0.75f, 0.0f, 1); // the next block's own: not yet
+        EXPECT_FLOAT_EQ (roll (kNow + 256, 256, lookahead), 0.25f) << lookahead;
+        EXPECT_EQ (report.lead, 0) << lookahead;
+        EXPECT_FLOAT_EQ (roll (kNow + 512, 256, lookahead), 0.75f) << lookahead;
+    }
 }
 
 TEST_F (ColumnFixture, PrepareReadsTheColumnFromTheRingsCurrentCountsOn)
@@ -121,6 +131,88 @@ TEST_F (ColumnFixture, FallbackWhenEitherSideHasNoPosition)
     EXPECT_EQ (report.hitMask, 0u);
 }
 
+// Hosts play the same positions again and again: a replay after an edit, a loop, a relocation.
+// Only the records of the pass the reader is in count.
+TEST_F (ColumnFixture, AReplayHearsOnlyTheVoiceOfItsOwnPass)
+{
+    constexpr int kBlocks = 40;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        int heard = 0;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const std::int64_t position = kNow + b * 512;
+            // The Send runs before the Receiver in odd blocks, after it in even ones.
+            if (b % 2 == 1)
+                bus.publish (position, 512, pass == 0 ? 0.5f : 0.0f, 0.0f, 1);
+            if (roll (position, 512, 4800) > 0.0f)
+                ++heard;
+            if (b % 2 == 0)
+                bus.publish (position, 512, pass == 0 ? 0.5f : 0.0f, 0.0f, 1);
+        }
+        // The voice is heard from the second block on in the first pass; silenced in the
+        // second, nothing of the first pass is heard there.
+        EXPECT_EQ (heard, pass == 0 ? kBlocks - 1 : 0) << pass;
+    }
+}
+
+TEST_F (ColumnFixture, ANewPassTakesTheSendsFirstBlockWhicheverRanFirst)
+{
+    // A relocation back to kNow, a transport start at kNow, a lookahead change at kNow.
+    struct Row
+    {
+        const char* name;
+        BusColumnReader::Timeline before;
+        std::int64_t beforePosition;
+        int beforeLookahead;
+    } rows[] = {
+        {"relocation back", BusColumnReader::Timeline::rolling, kNow + 100000, 0},
+        {"relocation ahead", BusColumnReader::Timeline::rolling, kNow - 100000, 0},
+        {"transport start", BusColumnReader::Timeline::standing, kNow, 0},
+        {"lookahead change", BusColumnReader::Timeline::rolling, kNow - 512, 2400},
+    };
+
+    for (const auto& row : rows)
+        for (const bool sendFirst : {true, false})
+        {
+            reader.prepare (bus, 0);
+            read (0, row.beforePosition, 512, 2, row.beforeLookahead, row.before);
+            // The Send's last block of the pass before, after the reader's: never heard again.
+            // (A stopped Send's block stands where the transport starts, like its first one.)
+            if (row.before == BusColumnReader::Timeline::rolling)
+                bus.publish (row.beforePosition, 512, 0.9f, 0.9f, 1);
+            if (sendFirst)
+                bus.publish (kNow, 512, 0.5f, 0.5f, 1);
+            roll (kNow);
+            if (!sendFirst)
+                bus.publish (kNow, 512, 0.5f, 0.5f, 1);
+            bus.publish (kNow + 512, 512, 0.0f, 0.0f, 1);
+            EXPECT_FLOAT_EQ (roll (kNow + 512), 0.5f) << row.name << (sendFirst ? ", Send first" : "");
+        }
+}
+
+TEST_F (ColumnFixture, AStandingTimelineHoldsALiveRecordForTheWindowThenLetsGo)
+{
+    // A stopped host that keeps running blocks with live input: every record stands at the
+    // same position. A loud one counts from the block that finds it for 1.5 blocks plus the
+    // lookahead (512 + 256 + 2048 samples), then no more.
+    read (0, kNow, 512, 2, 2048);
+    bus.publish (kNow, 512, 0.5f, 0.5f, 1);
+    std::vector<float> levels;
+    for (int b = 0; b < 9; ++b)
+    {
+        levels.push_back (read (0, kNow, 512, 2, 2048));
+        bus.publish (kNow, 512, 0.0f, 0.0f, 1);
+    }
+    EXPECT_EQ (levels, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f}));
+
+    // Playing from there, the live records of before the start no longer count.
+    bus.publish (kNow, 512, 0.7f, 0.7f, 1);
+    read (0, kNow, 512, 2, 2048);
+    roll (kNow, 512, 2048);
+    EXPECT_EQ (roll (kNow + 512, 512, 2048), 0.0f);
+}
+
 TEST (BusColumnReader, NotAttachedReadsNothing)
 {
     OwnSharedObjects objects;
@@ -129,7 +221,7 @@ TEST (BusColumnReader, NotAttachedReadsNothing)
     BusColumnReader reader;
     MailboxReadReport report;
 
-    EXPECT_EQ (reader.readColumn (bus, 0, kNow, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
+    EXPECT_EQ (reader.readColumn (bus, 0, kNow, 512, 0, 2, BusColumnReader::Timeline::standing, report),
                0.0f);
     EXPECT_EQ (report.reads, 0);
     EXPECT_EQ (report.mode, 'E');

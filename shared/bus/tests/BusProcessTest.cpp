@@ -60,36 +60,32 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock,
-                       report); // first block: column 1's baselines
+    const auto roll = [&] (std::int64_t position)
+    {
+        report = {};
+        return reader.readColumn (bus, 1, position, 512, 0, 2, BusColumnReader::Timeline::rolling, report);
+    };
+    roll (kAt - 512); // first block: column 1's baselines
 
-    // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9.
+    // Send number 3 (row 2) reaches Receiver number 2 (column 1) through ring 9. The window of
+    // the block at kAt reaches 768 samples back, up to just before the block.
     BusPeerProcess inside ({prefixOf (objects), "publish", "2", std::to_string (kAt - 768), "0", "1", "0.3"});
     ASSERT_EQ (inside.readLine (), "published 1");
     BusPeerProcess outside (
-        {prefixOf (objects), "publish", "2", std::to_string (kAt + 769), "-1", "1", "0.9"});
+        {prefixOf (objects), "publish", "2", std::to_string (kAt + 511), "0", "1", "0.9"});
     ASSERT_EQ (outside.readLine (), "published 1");
 
-    report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
-                     0.3f);
+    EXPECT_FLOAT_EQ (roll (kAt), 0.3f);
     EXPECT_EQ (report.hitMask, 1u << 9);
-    EXPECT_EQ (report.lead, 769);
+    EXPECT_EQ (report.lead, 511);
     EXPECT_EQ (report.mode, 'S');
 
-    // The next block of the second Send lands on the window's edge.
-    outside.send ('p');
-    ASSERT_EQ (outside.readLine (), "published 2");
-    report = {};
-    EXPECT_FLOAT_EQ (reader.readColumn (bus, 1, kAt, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
-                     0.9f);
+    // One block on, the first record has left the window and the second has come into it.
+    EXPECT_FLOAT_EQ (roll (kAt + 512), 0.9f);
 
-    // A Receiver elsewhere on the timeline hears neither.
-    report = {};
-    EXPECT_EQ (
-        reader.readColumn (bus, 1, kAt + 100000, 512, 0, 2, BusColumnReader::Window::aroundBlock, report),
-        0.0f);
-    EXPECT_EQ (report.found, 1);
+    // A Receiver that moves elsewhere on the timeline starts a new pass: it hears neither.
+    EXPECT_EQ (roll (kAt + 100000), 0.0f);
+    EXPECT_EQ (roll (kAt + 100512), 0.0f);
     EXPECT_EQ (report.hits, 0);
 }
 
@@ -100,7 +96,7 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report);
+    reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Timeline::standing, report);
 
     BusPeerProcess send ({prefixOf (objects), "publish", "0", "unknown", "0", "1", "0.5"});
     ASSERT_EQ (send.readLine (), "published 1");
@@ -111,7 +107,7 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
         for (int block = 0; block < 15; ++block)
         {
             report = {};
-            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Window::aroundBlock, report) ==
+            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Timeline::standing, report) ==
                 0.5f)
                 ++delivered;
             else
@@ -167,13 +163,13 @@ TEST (BusAcrossProcesses, WriterKilledInTheMiddleOfARecordNeverStallsAReader)
     // could still be inside it), the lap after writes it whole again.
     BusColumnReader reader;
     report = {};
-    reader.readColumn (bus, 0, 5000, 64, 0, 2, BusColumnReader::Window::aroundBlock, report);
+    reader.readColumn (bus, 0, 5000, 64, 0, 2, BusColumnReader::Timeline::standing, report);
     for (int i = 0; i < 3 * 256; ++i)
     {
         bus.publish (5000 + i, 64, 0.25f, 0.25f, 0);
         report = {};
         ASSERT_FLOAT_EQ (
-            reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, BusColumnReader::Window::aroundBlock, report),
+            reader.readColumn (bus, 0, 5000 + i, 64, 0, 2, BusColumnReader::Timeline::standing, report),
             0.25f)
             << i;
         if (i == 256)

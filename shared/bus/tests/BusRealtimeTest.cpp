@@ -25,9 +25,9 @@ TEST (BusRealtime, PublishingAndColumnReadsDoNotAllocate)
         send.publish (position, 256, 0.5f, 0.25f, block % 4);
 
         report = {};
-        const auto window =
-            block % 2 == 0 ? BusColumnReader::Window::aroundBlock : BusColumnReader::Window::beforeBlock;
-        if (reader.readColumn (receiver, (block / 500) % 4, position, 256, 96000, 2, window, report) > 0.0f)
+        const auto timeline =
+            (block / 100) % 2 == 0 ? BusColumnReader::Timeline::standing : BusColumnReader::Timeline::rolling;
+        if (reader.readColumn (receiver, (block / 500) % 4, position, 256, 96000, 2, timeline, report) > 0.0f)
             ++delivered;
     }
     const long allocated = counter.count ();

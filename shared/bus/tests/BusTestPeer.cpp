@@ -135,7 +135,7 @@ int receive (int r, std::int64_t start, int block)
     {
         MailboxReadReport report;
         const auto level =
-            reader.readColumn (bus, r, position, block, 0, 2, BusColumnReader::Window::aroundBlock, report);
+            reader.readColumn (bus, r, position, block, 0, 2, BusColumnReader::Timeline::standing, report);
         position += block;
         return level;
     };

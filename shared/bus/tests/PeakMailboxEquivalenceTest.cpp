@@ -1,9 +1,10 @@
-// PeakMailbox::readWindow keeps copies of what it read before, also of records the ring no longer
+// PeakMailbox::readWindow keeps what it took into its window, also records the ring no longer
 // holds, and looks only at cells that can have changed. These tests run it next to a plain
-// reader that scans the ring's newest lap every time and keeps what it found in a map, over
+// reader that scans the ring's newest lap every time and keeps what it counted in a list, over
 // seeded random histories of writers that keep to the protocol (several per ring, some killed
-// mid-record, counters near 2^64, a timeline that loops, jumps and goes unknown), with both
-// windows (around and before the reader's block), and demand the same answer block by block;
+// mid-record, counters near 2^64, a timeline that loops, jumps and goes unknown), with the
+// three windows (around and before the reader's block, around its clock), and demand the same
+// answer block by block;
 // and over garbage written behind the counter's back, where the copies may differ for a while
 // but must agree again once the garbage has left the kept history and two more laps have passed.
 
@@ -27,9 +28,12 @@ namespace
 constexpr auto kEarliest = std::numeric_limits<std::int64_t>::min ();
 constexpr auto kLatest = std::numeric_limits<std::int64_t>::max ();
 
-/** The reading rule as written: every read scans the ring's newest records from scratch, and
-    keeps a copy of each record it finds complete while the record is among the newest
-    kHistory indices. */
+/** The reading rule as written: every read scans the ring's newest records from scratch and
+    takes each one it has not taken before that is complete now, oldest first, into the window:
+    below it dropped, above it waiting (at most 32, the oldest dropped first) until the window
+    reaches it, inside it counted, at a key that never falls below the last one counted, for as
+    long as it is one of the newest kHistory counted and the window has not left it. A window
+    that moves back, or comes after reads without one, starts over from what the ring holds. */
 struct PlainReader
 {
     struct Copy
@@ -38,15 +42,35 @@ struct PlainReader
         float peak0, peak1;
     };
 
+    struct Counted
+    {
+        std::int64_t key;
+        float peak0, peak1;
+    };
+
+    enum class Kind
+    {
+        around,
+        before,
+        arrival
+    };
+
     std::uint64_t baseline = 0, lastCount = 0;
     std::int32_t staleReads = 0;
-    std::map<std::uint64_t, Copy> kept; // by index
+
+    std::uint64_t low = 0, high = 0; // the baseline taken from, and the count at the last read
+    bool fresh = true, placing = false;
+    std::int64_t lastLo = 0, lastHi = 0;
+    std::map<std::uint64_t, Copy> taken; // by index, while among the ring's newest 256
+    std::vector<Counted> counted;        // in the order counted
+    std::vector<Copy> waiting;
+    bool backValid = false; // the last one counted still lay in the window at the last read
 
     void resetTo (std::uint64_t count)
     {
         baseline = lastCount = count;
         staleReads = 0;
-        kept.clear ();
+        fresh = true;
     }
 
     static std::int64_t clamp (__int128 v)
@@ -54,8 +78,26 @@ struct PlainReader
         return (std::int64_t) std::clamp<__int128> (v, kEarliest, kLatest);
     }
 
-    bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t A, std::int64_t L, bool beforeBlock,
-               float* out, MailboxReadReport& report)
+    void startOver ()
+    {
+        fresh = false;
+        low = high = baseline;
+        taken.clear ();
+        counted.clear ();
+        waiting.clear ();
+        backValid = false;
+    }
+
+    void count (std::int64_t key, float peak0, float peak1)
+    {
+        if (backValid && key < counted.back ().key)
+            key = counted.back ().key;
+        counted.push_back ({key, peak0, peak1});
+        backValid = true;
+    }
+
+    bool read (const SharedAudioBus& ring, std::int64_t P, std::int64_t clock, std::int64_t A, std::int64_t L,
+               Kind kind, float* out, MailboxReadReport& report)
     {
         out[0] = out[1] = 0.0f;
         const std::uint64_t c = ring.writeCount.load ();
@@ -63,44 +105,81 @@ struct PlainReader
         if (c < baseline) // a counter only grows: it was damaged, so read on from where it is
             baseline = c;
 
-        // Indices c - covered to c - 1 count; of those, the newest lap can be read.
-        const std::uint64_t covered = std::min<std::uint64_t> (c - baseline, RingReadCache::kHistory);
-        const std::uint64_t n = std::min<std::uint64_t> (covered, 256);
-        for (auto it = kept.begin (); it != kept.end ();)
-            it = c - 1 - it->first < covered ? std::next (it) : kept.erase (it);
+        const std::int64_t at = kind == Kind::arrival ? clock : P;
+        const auto lo = std::max (clamp ((__int128) at - A - std::max<std::int64_t> (L, 0)), kEarliest + 1);
+        const auto hi = kind == Kind::before ? clamp ((__int128) at - 1) : clamp ((__int128) at + A);
+        const bool valid = P != kEarliest && hi >= lo;
 
-        const auto check = [&] (std::uint64_t idx, Copy& copy, bool& torn)
+        const std::uint64_t covered = std::min<std::uint64_t> (c - baseline, 256);
+        const std::uint64_t readLow = c - covered;
+        const bool countWentBack = c - low < high - low;
+
+        if (fresh || baseline != low || countWentBack || (valid && (!placing || lo < lastLo || hi < lastHi)))
+            startOver ();
+        else if (!valid && placing)
         {
+            counted.clear ();
+            waiting.clear ();
+            backValid = false;
+        }
+        placing = valid;
+        lastLo = lo;
+        lastHi = hi;
+
+        for (auto it = taken.begin (); it != taken.end ();)
+            it = it->first - low >= readLow - low ? std::next (it) : taken.erase (it);
+
+        if (placing)
+        {
+            std::vector<Copy> still;
+            for (const auto& w : waiting)
+                if (w.position > hi)
+                    still.push_back (w);
+                else if (w.position >= lo)
+                    count (w.position, w.peak0, w.peak1);
+            waiting = still;
+        }
+
+        bool torn = false;
+        for (std::uint64_t j = covered; j > 0; --j)
+        {
+            const auto idx = c - j;
+            if (taken.count (idx) != 0)
+                continue;
             const auto& cell = ring.ring[idx & 255];
             const std::uint64_t e = 2 * (idx + 1);
             const auto s = cell.seq.load ();
             if (s != e)
             {
                 torn = torn || s == e - 1;
-                return false;
+                continue;
             }
-            copy = {cell.position.load (), cell.peak0.load (), cell.peak1.load ()};
+            const Copy copy{cell.position.load (), cell.peak0.load (), cell.peak1.load ()};
             if (cell.seq.load () != e)
             {
                 torn = true;
-                return false;
+                continue;
             }
-            return true;
-        };
-
-        bool torn = false;
-        for (std::uint64_t j = 0; j < n; ++j)
-        {
-            const auto idx = c - 1 - j;
-            Copy copy;
-            if (kept.count (idx) == 0 && check (idx, copy, torn))
-                kept[idx] = copy;
+            taken[idx] = copy;
+            if (!placing || copy.position == kEarliest)
+                continue;
+            const auto key = kind == Kind::arrival ? clock : copy.position;
+            if (key < lo)
+                continue;
+            if (key > hi)
+            {
+                if (waiting.size () == 32)
+                    waiting.erase (waiting.begin ());
+                waiting.push_back ({key, copy.peak0, copy.peak1});
+                continue;
+            }
+            count (key, copy.peak0, copy.peak1);
         }
+        high = c;
+        if (placing)
+            backValid = !counted.empty () && counted.back ().key >= lo;
 
-        const Copy* latest = nullptr;
-        for (std::uint64_t j = 0; j < n && latest == nullptr; ++j)
-            if (const auto it = kept.find (c - 1 - j); it != kept.end ())
-                latest = &it->second;
+        const Copy* latest = taken.empty () ? nullptr : &taken.rbegin ()->second;
 
         if (latest == nullptr)
         {
@@ -139,13 +218,19 @@ struct PlainReader
             report.lead = lead;
         report.mode = 'S';
 
-        const auto lo = std::max (clamp ((__int128) P - A - std::max<std::int64_t> (L, 0)), kEarliest + 1);
-        const auto hi = beforeBlock ? clamp ((__int128) P - 1) : clamp ((__int128) P + A);
+        if (!placing)
+            return false;
+
+        // The newest kHistory counted, in the window.
         float acc0 = 0.0f, acc1 = 0.0f;
         bool hit = false;
-        for (const auto& [idx, r] : kept)
+        const size_t first = counted.size () > (size_t) RingReadCache::kHistory
+                                 ? counted.size () - (size_t) RingReadCache::kHistory
+                                 : 0;
+        for (size_t i = first; i < counted.size (); ++i)
         {
-            if (r.position == kEarliest || r.position < lo || r.position > hi)
+            const auto& r = counted[i];
+            if (r.key < lo)
                 continue;
             hit = true;
             if (std::isfinite (r.peak0) && r.peak0 > acc0)
@@ -350,16 +435,24 @@ public:
         maxBlock = std::max (maxBlock, block);
         const std::int64_t A = maxBlock + maxBlock / 2;
 
-        const bool beforeBlock = pick (2) == 0;
-        const auto fastRead = beforeBlock ? &PeakMailbox::readWindowBeforeBlock : &PeakMailbox::readWindow;
+        // Mostly one kind of window for a while, as a host plays or stands for a while.
+        if (pick (30) == 0)
+            kind = (PlainReader::Kind) pick (3);
+        clock += block;
 
         MailboxReadReport fastReport, plainReport;
         for (auto& r : rings)
         {
             float fastOut[2], plainOut[2];
-            const bool fastHit = fastRead (r.fixture.ring (), P, A, lookahead, fastOut, r.fast, &fastReport);
-            const bool plainHit =
-                r.plain.read (r.fixture.ring (), P, A, lookahead, beforeBlock, plainOut, plainReport);
+            const auto& ring = r.fixture.ring ();
+            const bool fastHit =
+                kind == PlainReader::Kind::arrival
+                    ? PeakMailbox::readWindowByArrival (ring, P, clock, A, lookahead, fastOut, r.fast,
+                                                        &fastReport)
+                : kind == PlainReader::Kind::before
+                    ? PeakMailbox::readWindowBeforeBlock (ring, P, A, lookahead, fastOut, r.fast, &fastReport)
+                    : PeakMailbox::readWindow (ring, P, A, lookahead, fastOut, r.fast, &fastReport);
+            const bool plainHit = r.plain.read (ring, P, clock, A, lookahead, kind, plainOut, plainReport);
             ++reads;
 
             const bool same = fastHit == plainHit && std::memcmp (fastOut, plainOut, sizeof (fastOut)) == 0 &&
@@ -370,7 +463,7 @@ public:
             if (!same)
             {
                 ADD_FAILURE () << "read " << reads << " P " << P << " A " << A << " L " << lookahead
-                               << (beforeBlock ? " before the block" : "") << " count "
+                               << " kind " << (int) kind << " clock " << clock << " count "
                                << r.fixture.ring ().writeCount.load () << ": fast " << fastHit << " {"
                                << fastOut[0] << ", " << fastOut[1] << "} mode " << fastReport.mode << " lead "
                                << fastReport.lead << "; plain " << plainHit << " {" << plainOut[0] << ", "
@@ -386,7 +479,8 @@ public:
     std::mt19937_64 rng;
     int readChance = 10;
     bool prepares = true;
-    std::int64_t timeline = 0, lookahead = 0;
+    std::int64_t timeline = 0, lookahead = 0, clock = 0;
+    PlainReader::Kind kind = PlainReader::Kind::around;
     int maxBlock = 0;
 };
 
@@ -471,7 +565,8 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenOnceOutOf
                     {
                         PeakMailbox::readWindow (r.fixture.ring (), h.timeline, 768, 0, out, r.fast, &report);
                         ASSERT_TRUE (std::isfinite (out[0]) && std::isfinite (out[1]));
-                        r.plain.read (r.fixture.ring (), h.timeline, 768, 0, false, out, report);
+                        r.plain.read (r.fixture.ring (), h.timeline, 0, 768, 0, PlainReader::Kind::around,
+                                      out, report);
                     }
                 }
             }
@@ -504,8 +599,8 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenOnceOutOf
                 MailboxReadReport fastReport, plainReport;
                 const bool fastHit = PeakMailbox::readWindow (r.fixture.ring (), kEarliest, 768, 0, fastOut,
                                                               r.fast, &fastReport);
-                const bool plainHit =
-                    r.plain.read (r.fixture.ring (), kEarliest, 768, 0, false, plainOut, plainReport);
+                const bool plainHit = r.plain.read (r.fixture.ring (), kEarliest, 0, 768, 0,
+                                                    PlainReader::Kind::around, plainOut, plainReport);
                 ASSERT_EQ (fastHit, plainHit);
                 ASSERT_EQ (0, std::memcmp (fastOut, plainOut, sizeof (fastOut)));
             }

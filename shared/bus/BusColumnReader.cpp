@@ -31,9 +31,9 @@ void BusColumnReader::moveBaselines (const SharedAudioBusManager& bus, int r) no
 
 BusColumnReader::Mode BusColumnReader::modeOf (std::int64_t position, Timeline timeline) noexcept
 {
-    if (position == quorrin::kUnknownPosition)
-        return Mode::noPosition;
-    return timeline == Timeline::rolling ? Mode::rolling : Mode::standing;
+    // A host that plays without telling where has no timeline to place the records on either.
+    return timeline == Timeline::rolling && position != quorrin::kUnknownPosition ? Mode::rolling
+                                                                                  : Mode::standing;
 }
 
 void BusColumnReader::noteBlock (Mode mode, std::int64_t position, int numSamples,

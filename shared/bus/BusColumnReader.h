@@ -39,8 +39,9 @@ public:
             published is there for certain. */
         rolling,
         /** The host is stopped and may keep running blocks (live input): the position stands
-            still, so records count by when the reader first found them, on its own clock, in
-            the same window around it. */
+            still, or there is none, so records count by when the reader first found them, on
+            its own clock, in the same window around it. So also while the host plays without
+            giving a position. */
         standing
     };
 
@@ -81,8 +82,7 @@ private:
     {
         none, // no read since prepare
         rolling,
-        standing,
-        noPosition
+        standing // also a host that gives no position
     };
 
     static Mode modeOf (std::int64_t position, Timeline timeline) noexcept;

@@ -72,7 +72,6 @@ bool PeakMailbox::readWindowByArrival (const SharedAudioBus& ring, std::int64_t 
 {
     auto window = windowFor (clock, halfWindow, lookaheadSamples, false);
     window.stamp = clock;
-    window.valid = window.valid && position != quorrin::kUnknownPosition;
     return read (ring, position, window, out, state, report);
 }
 
@@ -127,7 +126,9 @@ bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position,
     if (report != nullptr)
         report->found += 1;
 
-    if (position == quorrin::kUnknownPosition || latest.position == quorrin::kUnknownPosition)
+    const bool byArrival = window.stamp != RingReadCache::kUnknown;
+
+    if (!byArrival && (position == quorrin::kUnknownPosition || latest.position == quorrin::kUnknownPosition))
     {
         if (report != nullptr)
             report->mode = 'F';
@@ -159,12 +160,15 @@ bool PeakMailbox::read (const SharedAudioBus& ring, std::int64_t position,
 
     if (report != nullptr)
     {
-        const auto lead = saturatingSub (latest.position, position);
+        if (position != quorrin::kUnknownPosition && latest.position != quorrin::kUnknownPosition)
+        {
+            const auto lead = saturatingSub (latest.position, position);
 
-        if (magnitude (lead) >= magnitude (report->lead))
-            report->lead = lead;
+            if (magnitude (lead) >= magnitude (report->lead))
+                report->lead = lead;
+        }
 
-        report->mode = 'S';
+        report->mode = byArrival ? 'A' : 'S';
     }
 
     if (!window.valid)

@@ -10,10 +10,10 @@
 
     Takes the largest peak of the consistent records whose timeline position lies in a window
     around the reader's own position (or, with readWindowBeforeBlock, in the part of it before
-    the reader's block; with readWindowByArrival, around the reader's own clock); when either
-    side has no position, takes the newest record instead and goes silent once the ring has not
-    moved for more than eight reads. The window of one reader state may only move forward; a
-    reader whose timeline goes back starts a new pass (MailboxReaderState::startPass).
+    the reader's block; with readWindowByArrival, around the reader's own clock); except by
+    arrival, when either side has no position, takes the newest record instead and goes silent
+    once the ring has not moved for more than eight reads. The window of one reader state may only move
+   forward; a reader whose timeline goes back starts a new pass (MailboxReaderState::startPass).
 
     The ring lives in shared memory that any process may write, so every value read from it
     is treated as untrusted: the scan is bounded by the ring size, the window arithmetic
@@ -49,11 +49,12 @@ public:
                                        std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
                                        MailboxReaderState& state, MailboxReadReport* report) noexcept;
 
-    /** [audio thread] As readWindow for a reader whose timeline stands still (a stopped host that
-        keeps running blocks with live input), where every record carries the same position: a
-        record counts where the reader's own clock stood when it was first found (the clock runs
-        on by the reader's block lengths), in the window [clock - A - L, clock + A]. position
-        only says whether the reader has one; without it the fallback applies. */
+    /** [audio thread] As readWindow for a reader whose host does not play (a stopped host that
+        keeps running blocks with live input), where the records carry one standing position or
+        none: a record counts where the reader's own clock stood when it was first found (the
+        clock runs on by the reader's block lengths), in the window [clock - A - L, clock + A],
+        whatever its position; there is no newest-record fallback. position only goes into the
+        report's lead. */
     static bool readWindowByArrival (const SharedAudioBus& ring, std::int64_t position, std::int64_t clock,
                                      std::int64_t halfWindow, std::int64_t lookaheadSamples, float* out,
                                      MailboxReaderState& state, MailboxReadReport* report) noexcept;

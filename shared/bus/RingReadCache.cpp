@@ -147,7 +147,7 @@ void RingReadCache::take (std::uint64_t idx, const Record& r, const Window& wind
         latest = r;
     }
 
-    if (!placing || r.position == kUnknown)
+    if (!placing || (window.stamp == kUnknown && r.position == kUnknown))
         return;
 
     place (r, window.stamp != kUnknown ? window.stamp : r.position, window);

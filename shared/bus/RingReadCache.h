@@ -42,8 +42,9 @@ public:
     static constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::min (); // no position
 
     /** Where the records of one update go: positions in [lo, hi] (lo above kUnknown) count;
-        with stamp other than kUnknown, each record with a position found in this update is
-        placed at stamp. valid false: no window (a reader without a position), nothing is placed. */
+        with stamp other than kUnknown, each record found in this update is placed at stamp,
+        with a position or without. valid false: no window (a reader without a position),
+        nothing is placed. */
     struct Window
     {
         std::int64_t lo = kUnknown, hi = kUnknown, stamp = kUnknown;

@@ -1,5 +1,6 @@
 #include "CycleDuet.h"
 
+#include <algorithm>
 #include <cmath>
 
 CycleDuet::CycleDuet (double sampleRate, double lengthSeconds, std::vector<Word> words)
@@ -19,7 +20,8 @@ float CycleDuet::voiceAt (int sample) const noexcept
 }
 
 std::vector<float> CycleDuet::render (HostedPlugin& send, HostedPlugin& receiver, int blockSize,
-                                      std::int64_t startPosition, Order order) const
+                                      std::int64_t startPosition, Order order, Timeline timeline,
+                                      std::int64_t toldOffset) const
 {
     std::vector<float> out ((size_t) length, 0.0f);
     juce::AudioBuffer<float> voice (2, blockSize), music (2, blockSize);
@@ -38,11 +40,13 @@ std::vector<float> CycleDuet::render (HostedPlugin& send, HostedPlugin& receiver
             }
 
         const bool sendFirst = order == Order::sendFirst || (order == Order::alternating && cycle % 2 == 0);
+        const auto position =
+            (timeline == Timeline::rolling ? startPosition + start : startPosition) + toldOffset;
         if (sendFirst)
-            send.process (voice, startPosition + start);
-        receiver.process (music, startPosition + start);
+            send.process (voice, position);
+        receiver.process (music, position);
         if (!sendFirst)
-            send.process (voice, startPosition + start);
+            send.process (voice, position);
 
         for (int i = 0; i < n; ++i)
             out[(size_t) (start + i)] = music.getSample (0, i);
@@ -65,6 +69,26 @@ double CycleDuet::firstTimeBelow (const std::vector<float>& output, int latencyS
     for (long i = std::max (0L, (long) std::lround (fromSeconds * rate) + latencySamples);
          i < (long) output.size (); ++i)
         if (output[(size_t) i] < threshold)
+            return (double) (i - latencySamples) / rate;
+    return -1.0;
+}
+
+double CycleDuet::lowestGainDb (const std::vector<float>& output, int latencySamples, double fromSeconds,
+                                double toSeconds) const
+{
+    double lowest = 0.0;
+    for (double t = fromSeconds; t <= toSeconds; t += 1.0 / rate)
+        lowest = std::min (lowest, gainDbAt (output, latencySamples, t));
+    return lowest;
+}
+
+double CycleDuet::firstTimeAbove (const std::vector<float>& output, int latencySamples, double fromSeconds,
+                                  double thresholdDb) const
+{
+    const double threshold = kMusicLevel * std::pow (10.0, thresholdDb / 20.0);
+    for (long i = std::max (0L, (long) std::lround (fromSeconds * rate) + latencySamples);
+         i < (long) output.size (); ++i)
+        if (output[(size_t) i] > threshold)
             return (double) (i - latencySamples) / rate;
     return -1.0;
 }

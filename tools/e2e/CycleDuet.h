@@ -30,22 +30,42 @@ public:
         alternating // Send first in even cycles, Receiver first in odd ones
     };
 
+    /** How the host's position moves: on with every block, or standing still (a stopped host
+        that keeps running blocks with live input). */
+    enum class Timeline
+    {
+        rolling,
+        standing
+    };
+
     static constexpr float kMusicLevel = 0.25f;
     static constexpr float kVoiceLevel = 0.5f;
 
     CycleDuet (double sampleRate, double lengthSeconds, std::vector<Word> words);
 
-    /** Renders the whole scene from timeline position startPosition on, in blocks of
-        blockSize, and returns the Receiver's output (channel 0). */
+    /** Renders the whole scene from timeline position startPosition on (or, standing, at it), in
+        blocks of blockSize, and returns the Receiver's output (channel 0). Both plug-ins are
+        told each block's position plus toldOffset: a host that compensates latency tells its
+        plug-ins positions shifted by it. */
     std::vector<float> render (HostedPlugin& send, HostedPlugin& receiver, int blockSize,
-                               std::int64_t startPosition, Order order) const;
+                               std::int64_t startPosition, Order order, Timeline timeline = Timeline::rolling,
+                               std::int64_t toldOffset = 0) const;
 
     /** The Receiver's gain in dB at a time of the music (its output delayed by latencySamples). */
     double gainDbAt (const std::vector<float>& output, int latencySamples, double musicSeconds) const;
 
+    /** The lowest gain in dB over the music's times [fromSeconds, toSeconds]. */
+    double lowestGainDb (const std::vector<float>& output, int latencySamples, double fromSeconds,
+                         double toSeconds) const;
+
     /** The first time of the music, from fromSeconds on, at which the Receiver's gain lies below
         thresholdDb; -1 if never. */
     double firstTimeBelow (const std::vector<float>& output, int latencySamples, double fromSeconds,
+                           double thresholdDb) const;
+
+    /** The first time of the music, from fromSeconds on, at which the Receiver's gain is back
+        above thresholdDb; -1 if never. */
+    double firstTimeAbove (const std::vector<float>& output, int latencySamples, double fromSeconds,
                            double thresholdDb) const;
 
     const std::vector<Word>& words () const noexcept { return voiceWords; }

@@ -45,7 +45,7 @@ TEST_F (ColumnFixture, StereoTakesBothChannelsMonoOnlyTheFirst)
     EXPECT_EQ (report.hits, 2);
     EXPECT_EQ (report.hitMask, (1u << 1) | (1u << 9));
     EXPECT_EQ (report.dataMask, (1u << 1) | (1u << 9));
-    EXPECT_EQ (report.mode, 'S');
+    EXPECT_EQ (report.mode, 'A'); // a stopped host: by arrival
 
     EXPECT_FLOAT_EQ (read (1, kNow, 512, 1), 0.2f);
     EXPECT_EQ (read (1, kNow, 512, 0), 0.0f);
@@ -115,20 +115,38 @@ TEST_F (ColumnFixture, PrepareReadsTheColumnFromTheRingsCurrentCountsOn)
     EXPECT_EQ (report.found, 0);
 }
 
-TEST_F (ColumnFixture, FallbackWhenEitherSideHasNoPosition)
+TEST_F (ColumnFixture, FallbackWhenTheSendHasNoPositionWhileTheHostPlays)
 {
-    read (2, kNow, 64, 2);
-    bus.publish (kUnknownPosition, 64, 0.5f, 0.0f, 3);
+    roll (kNow, 64);
+    bus.publish (kUnknownPosition, 64, 0.5f, 0.0f, 0);
 
     int delivered = 0;
-    for (int block = 0; block < 20; ++block)
-        if (read (2, kNow, 64, 2) > 0.0f)
+    for (int block = 1; block <= 20; ++block)
+        if (roll (kNow + block * 64, 64) > 0.0f)
             ++delivered;
 
     EXPECT_EQ (delivered, 9);
     EXPECT_EQ (report.mode, 'F');
-    EXPECT_EQ (report.dataMask, 1u << 14);
+    EXPECT_EQ (report.dataMask, 1u); // ring 0
     EXPECT_EQ (report.hitMask, 0u);
+}
+
+TEST_F (ColumnFixture, WithoutAPlayingTimelineRecordsCountByWhenTheyCame)
+{
+    // Stopped at a position, or with none at all, records count from the block that finds them
+    // for 1.5 blocks: whatever position they carry, or none.
+    for (const std::int64_t at : {kNow, (std::int64_t) 0, kUnknownPosition})
+    {
+        reader.prepare (bus, 2);
+        read (2, at, 64, 2);
+        bus.publish (kUnknownPosition, 64, 0.5f, 0.0f, 3);
+        bus.publish (kNow - 100000, 64, 0.25f, 0.0f, 3);
+        EXPECT_FLOAT_EQ (read (2, at, 64, 2), 0.5f) << at;
+        EXPECT_EQ (report.mode, 'A') << at;
+        EXPECT_EQ (report.hitMask, 1u << 14) << at;
+        EXPECT_FLOAT_EQ (read (2, at, 64, 2), 0.5f) << at;
+        EXPECT_EQ (read (2, at, 64, 2), 0.0f) << at;
+    }
 }
 
 // Hosts play the same positions again and again: a replay after an edit, a loop, a relocation.

@@ -91,12 +91,14 @@ TEST (BusAcrossProcesses, PublisherAndReaderMeetInsideTheTimelineWindow)
 
 TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheRingStops)
 {
+    // A Send without positions (another host's) and a Receiver whose host plays.
     OwnSharedObjects objects;
     SharedAudioBusManager bus;
     BusColumnReader reader;
     MailboxReadReport report;
     ASSERT_TRUE (bus.isAttached ());
-    reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Timeline::standing, report);
+    std::int64_t position = kAt;
+    reader.readColumn (bus, 3, position, 256, 0, 1, BusColumnReader::Timeline::rolling, report);
 
     BusPeerProcess send ({prefixOf (objects), "publish", "0", "unknown", "0", "1", "0.5"});
     ASSERT_EQ (send.readLine (), "published 1");
@@ -107,7 +109,8 @@ TEST (BusAcrossProcesses, WithoutPositionsTheReaderHearsTheNewestRecordUntilTheR
         for (int block = 0; block < 15; ++block)
         {
             report = {};
-            if (reader.readColumn (bus, 3, kAt, 256, 0, 1, BusColumnReader::Timeline::standing, report) ==
+            position += 256;
+            if (reader.readColumn (bus, 3, position, 256, 0, 1, BusColumnReader::Timeline::rolling, report) ==
                 0.5f)
                 ++delivered;
             else

@@ -31,7 +31,8 @@ constexpr auto kLatest = std::numeric_limits<std::int64_t>::max ();
 /** The reading rule as written: every read scans the ring's newest records from scratch and
     takes each one it has not taken before that is complete now, oldest first, into the window:
     below it dropped, above it waiting (at most 32, the oldest dropped first) until the window
-    reaches it, inside it counted, at a key that never falls below the last one counted, for as
+    reaches it, inside it counted (by arrival: at the reader's clock, with a position or without,
+    and never the newest-record fallback), at a key that never falls below the last one counted, for as
     long as it is one of the newest kHistory counted and the window has not left it. A window
     that moves back, or comes after reads without one, starts over from what the ring holds. */
 struct PlainReader
@@ -108,7 +109,8 @@ struct PlainReader
         const std::int64_t at = kind == Kind::arrival ? clock : P;
         const auto lo = std::max (clamp ((__int128) at - A - std::max<std::int64_t> (L, 0)), kEarliest + 1);
         const auto hi = kind == Kind::before ? clamp ((__int128) at - 1) : clamp ((__int128) at + A);
-        const bool valid = P != kEarliest && hi >= lo;
+        const bool byArrival = kind == Kind::arrival;
+        const bool valid = (byArrival || P != kEarliest) && hi >= lo;
 
         const std::uint64_t covered = std::min<std::uint64_t> (c - baseline, 256);
         const std::uint64_t readLow = c - covered;
@@ -161,9 +163,9 @@ struct PlainReader
                 continue;
             }
             taken[idx] = copy;
-            if (!placing || copy.position == kEarliest)
+            if (!placing || (!byArrival && copy.position == kEarliest))
                 continue;
-            const auto key = kind == Kind::arrival ? clock : copy.position;
+            const auto key = byArrival ? clock : copy.position;
             if (key < lo)
                 continue;
             if (key > hi)
@@ -190,7 +192,7 @@ struct PlainReader
 
         report.found += 1;
 
-        if (P == kEarliest || latest->position == kEarliest)
+        if (!byArrival && (P == kEarliest || latest->position == kEarliest))
         {
             report.mode = 'F';
             if (c == lastCount)
@@ -212,11 +214,14 @@ struct PlainReader
             return true;
         }
 
-        const auto lead = clamp ((__int128) latest->position - P);
-        const auto mag = [] (std::int64_t v) { return v < 0 ? -(__int128) v : (__int128) v; };
-        if (mag (lead) >= mag (report.lead))
-            report.lead = lead;
-        report.mode = 'S';
+        if (P != kEarliest && latest->position != kEarliest)
+        {
+            const auto lead = clamp ((__int128) latest->position - P);
+            const auto mag = [] (std::int64_t v) { return v < 0 ? -(__int128) v : (__int128) v; };
+            if (mag (lead) >= mag (report.lead))
+                report.lead = lead;
+        }
+        report.mode = byArrival ? 'A' : 'S';
 
         if (!placing)
             return false;

@@ -250,6 +250,11 @@ TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRe
         {"CarveKnob", 0, "1k", "carve_freq", 1000.0f, 2000.0f},
         {"CarveKnob", 0, "2.5 kHz", "carve_freq", 2500.0f, 2000.0f},
         {"CarveKnob", 0, "440 Hz", "carve_freq", 440.0f, 2000.0f},
+        {"CarveKnob", 0, "20", "carve_freq", 20.0f, 2000.0f},
+        // Text without a number leaves the frequency as it was.
+        {"CarveKnob", 0, "xyz", "carve_freq", 1000.0f, 1000.0f},
+        {"CarveKnob", 0, "Hz", "carve_freq", 1000.0f, 1000.0f},
+        {"CarveKnob", 0, "", "carve_freq", 1000.0f, 1000.0f},
     };
     for (const auto& row : rows)
     {

@@ -1,5 +1,12 @@
 #include "TextBoxTypingRoom.h"
 
+namespace
+{
+/** What a text editor keeps free beyond the end of its text for the caret (JUCE's
+    TextEditor lays out its text this much narrower than it shows). */
+constexpr int kCaretRoom = 2;
+} // namespace
+
 TextBoxTypingRoom::TextBoxTypingRoom (juce::Slider& s)
     : slider (s)
 {
@@ -9,9 +16,16 @@ TextBoxTypingRoom::TextBoxTypingRoom (juce::Slider& s)
 
 TextBoxTypingRoom::~TextBoxTypingRoom ()
 {
+    stopWatchingEditor ();
     if (textBox != nullptr)
         textBox->removeListener (this);
     slider.removeComponentListener (this);
+}
+
+int TextBoxTypingRoom::widthToShowAll (juce::TextEditor& editor)
+{
+    const auto text = editor.getTextBounds ({0, editor.getTotalNumChars ()}).getBounds ();
+    return editor.getBorder ().getLeftAndRight () + editor.getLeftIndent () + text.getWidth () + kCaretRoom;
 }
 
 void TextBoxTypingRoom::componentChildrenChanged (juce::Component&)
@@ -36,22 +50,70 @@ void TextBoxTypingRoom::watchTextBox ()
     }
     // A box replaced while it was being typed into closes no editor of its own.
     if (textBox == nullptr || !textBox->isBeingEdited ())
+    {
+        stopWatchingEditor ();
         narrow ();
+    }
 }
 
-void TextBoxTypingRoom::editorShown (juce::Label*, juce::TextEditor&)
+void TextBoxTypingRoom::componentMovedOrResized (juce::Component& component, bool, bool)
 {
-    const int width = slider.getTextBoxWidth ();
-    if (widened || width <= slider.getWidth ())
-        return;
-    restingBounds = slider.getBounds ();
-    widened = true;
-    slider.setBounds (restingBounds.withSizeKeepingCentre (width, restingBounds.getHeight ()));
+    if (&component == textArea.getComponent ())
+        fit ();
+}
+
+void TextBoxTypingRoom::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    stopWatchingEditor ();
+    typing = &editor;
+    for (auto* child : editor.getChildren ())
+        if (auto* view = dynamic_cast<juce::Viewport*> (child))
+            textArea = view->getViewedComponent ();
+    if (textArea != nullptr)
+        textArea->addComponentListener (this);
+    fit ();
 }
 
 void TextBoxTypingRoom::editorHidden (juce::Label*, juce::TextEditor&)
 {
+    stopWatchingEditor ();
     narrow ();
+}
+
+void TextBoxTypingRoom::fit ()
+{
+    if (typing == nullptr || textBox == nullptr)
+        return;
+
+    const auto resting = widened ? restingBounds : slider.getBounds ();
+    int boxWidth = juce::jmax (slider.getTextBoxWidth (), widthToShowAll (*typing));
+    if (const auto* parent = slider.getParentComponent ())
+    {
+        const int centre = resting.getCentreX ();
+        boxWidth = juce::jmin (boxWidth, 2 * juce::jmin (centre, parent->getWidth () - centre));
+    }
+    const int width = juce::jmax (resting.getWidth (), boxWidth);
+    if (width == resting.getWidth ())
+    {
+        narrow ();
+        return;
+    }
+
+    restingBounds = resting;
+    widened = true;
+    slider.setBounds (resting.withSizeKeepingCentre (width, resting.getHeight ()));
+    // The look lays the box out at its own width; a longer entry widens it about its centre.
+    const auto box = textBox->getBounds ();
+    if (box.getWidth () < boxWidth)
+        textBox->setBounds (box.withSizeKeepingCentre (boxWidth, box.getHeight ()));
+}
+
+void TextBoxTypingRoom::stopWatchingEditor ()
+{
+    if (textArea != nullptr)
+        textArea->removeComponentListener (this);
+    textArea = nullptr;
+    typing = nullptr;
 }
 
 void TextBoxTypingRoom::narrow ()

@@ -8,6 +8,11 @@ float TypedValueText::hertz (const juce::String& text)
     return kilo ? number * 1000.0f : number;
 }
 
+bool TypedValueText::holdsNumber (const juce::String& text)
+{
+    return text.containsAnyOf ("0123456789");
+}
+
 int TypedValueText::choiceIndex (const juce::String& text, const juce::StringArray& choices)
 {
     if (const int exact = choices.indexOf (text); exact >= 0)

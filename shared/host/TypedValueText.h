@@ -15,6 +15,10 @@ struct TypedValueText
         as they look; text without digits reads 0, which the range then clamps. */
     static float hertz (const juce::String& text);
 
+    /** True when the text holds a digit, so that hertz reads a number from it rather than
+        the 0 of text without one ("xyz", "Hz", nothing). */
+    static bool holdsNumber (const juce::String& text);
+
     /** The index of the choice typed as its own text ("Recv  3") or as its number 1 to n
         ("3", blanks around allowed); -1 for anything else. */
     static int choiceIndex (const juce::String& text, const juce::StringArray& choices);

@@ -3,11 +3,35 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+/** What the temporary file of a save adds to the preset file's name: JUCE's TemporaryFile
+    beside a target is named "." + the target's name without extension + "_temp" + the hex
+    digits of a random 32-bit number (up to 8) + the extension. */
+constexpr int kTemporaryNameExtraBytes = 1 + 5 + 8;
+/** The limit of Linux's and macOS's usual file systems, for a folder that tells none. */
+constexpr long kUsualNameMax = 255;
+
+/** The longest file name, in bytes, that the folder's file system takes; a folder not made
+    yet is asked through the nearest one above it that exists. */
+long nameMaxOf (juce::File folder)
+{
+    for (;;)
+    {
+        const auto limit = ::pathconf (folder.getFullPathName ().toRawUTF8 (), _PC_NAME_MAX);
+        if (limit > 0)
+            return limit;
+        const auto parent = folder.getParentDirectory ();
+        if (parent == folder)
+            return kUsualNameMax;
+        folder = parent;
+    }
+}
+
 /** Reads a regular file of at most maxBytes; anything else (a folder, a pipe, a device, a
     larger file) yields nothing, without blocking. */
 bool readSmallRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& out)
@@ -170,6 +194,30 @@ juce::StringArray PresetFileStore::listPresets () const
                                                             juce::File::findFiles))
         names.add (presetNameOf (entry.getFile ()));
     return names;
+}
+
+int PresetFileStore::longestNameBytes () const
+{
+    const auto limit =
+        nameMaxOf (folder) - static_cast<long> (std::strlen (kExtension)) - kTemporaryNameExtraBytes;
+    return static_cast<int> (juce::jlimit (0L, static_cast<long> (std::numeric_limits<int>::max ()), limit));
+}
+
+juce::String PresetFileStore::fitName (const juce::String& name) const
+{
+    return firstBytes (name, longestNameBytes ());
+}
+
+juce::String PresetFileStore::firstBytes (const juce::String& text, int maxBytes)
+{
+    auto end = text.getCharPointer ();
+    for (int used = 0; !end.isEmpty (); ++end)
+    {
+        used += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*end));
+        if (used > maxBytes)
+            return juce::String (text.getCharPointer (), end);
+    }
+    return text;
 }
 
 juce::String PresetFileStore::presetNameOf (const juce::File& file)

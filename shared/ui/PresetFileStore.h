@@ -55,6 +55,18 @@ public:
         would reach outside the folder (a path separator or a control character). */
     juce::File fileFor (const juce::String& name) const;
 
+    /** The name shortened, in whole characters, so that saving under it works: the preset
+        file and the temporary file written beside it first (JUCE names that "." + name +
+        "_temp" + up to 8 hex digits + ".preset") both stay within the folder's limit on the
+        length of a file name, counted in UTF-8 bytes. A name that fits is returned as it is. */
+    juce::String fitName (const juce::String& name) const;
+
+    /** The longest name, in UTF-8 bytes, that fitName lets through in this folder. */
+    int longestNameBytes () const;
+
+    /** The longest start of text, in whole characters, of at most maxBytes UTF-8 bytes. */
+    static juce::String firstBytes (const juce::String& text, int maxBytes);
+
     /** The preset name of a file: its name without a trailing ".preset", dots elsewhere kept
         ("Mix v1.2" and "Mix v1.2.preset" both name "Mix v1.2"). A name that would be left
         empty stays whole: ".preset" is a hidden name, not an extension. */

@@ -71,8 +71,9 @@ void PresetMenu::launchSavePresetDialog ()
 
 void PresetMenu::saveChosenFile (const juce::File& chosen)
 {
-    // Dots are part of the name ("Mix v1.2"); only an extension the user typed is dropped.
-    const auto name = PresetFileStore::presetNameOf (chosen);
+    // Dots are part of the name ("Mix v1.2"); only an extension the user typed is dropped. A
+    // name too long for the file system is shortened rather than lost.
+    const auto name = store.fitName (PresetFileStore::presetNameOf (chosen));
     const auto target = store.fileFor (name);
 
     if (target != juce::File () && target.exists ())

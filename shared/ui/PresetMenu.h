@@ -41,8 +41,9 @@ public:
     void launchSavePresetDialog ();
 
     /** What the save dialog's callback does with the file chosen (none after a cancel):
-        the preset is always written into the preset folder under the chosen name, after the
-        overwrite question when that preset exists; the box is rebuilt in every case. */
+        the preset is always written into the preset folder under the chosen name (shortened
+        to what the file system takes, PresetFileStore::fitName), after the overwrite question
+        when that preset exists; the box is rebuilt in every case. */
     void saveChosenFile (const juce::File& chosen);
 
     /** Asks whether to overwrite; calls answer(true) for "Yes". Replaceable, so the logic

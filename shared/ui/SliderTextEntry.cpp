@@ -17,6 +17,9 @@ void SliderTextEntry::acceptChoiceNumbers (juce::Slider& slider, juce::RangedAud
 
 void SliderTextEntry::readHertz (juce::Slider& slider)
 {
-    slider.valueFromTextFunction = [] (const juce::String& text)
-    { return static_cast<double> (TypedValueText::hertz (text)); };
+    slider.valueFromTextFunction = [&slider] (const juce::String& text)
+    {
+        return TypedValueText::holdsNumber (text) ? static_cast<double> (TypedValueText::hertz (text))
+                                                  : slider.getValue ();
+    };
 }

@@ -16,6 +16,8 @@ struct SliderTextEntry
         parameter is no choice. */
     static void acceptChoiceNumbers (juce::Slider& slider, juce::RangedAudioParameter* parameter);
 
-    /** A box in hertz reads "1k", "2.5 kHz" and "440 Hz". */
+    /** A box in hertz reads "1k", "2.5 kHz" and "440 Hz". Text without a number leaves the
+        value as it is, where the parameter's own rule would read 0 and clamp it to the
+        range's start. */
     static void readHertz (juce::Slider& slider);
 };

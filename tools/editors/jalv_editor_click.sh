@@ -9,7 +9,7 @@
 # the display after the change is kept at the path given.
 #
 # usage: jalv_editor_click.sh [--look <x> <y> <w> <h> <colour shown> <colour not shown> <after s>]
-#                             [--partner]
+#                             [--partner] [--junk <text> <value never reported>]
 #                             <.lv2 bundle> <display number> <x> <y> <parameter symbol>
 #                             <expected value as jalv prints it, e.g. 1.0> <screenshot.png>
 #                             [<width>x<height> [<text to type after the click>]]
@@ -18,15 +18,19 @@
 # With --partner, a second instance of the plug-in, in a jalv.gtk3 process of its own on the
 # same JACK server and the same /dev/shm, gets the same change in its own editor (placed
 # beside the first) after the first; the look is then checked on both editors.
+# With --junk (and a text to type), that text is typed into the value box first, then Return:
+# the parameter must keep its value, so the value given (what the junk would have set) is
+# never reported, also not once the real text has been taken after it.
 # exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick is missing.
 #
 # The plug-in opens the product's shared-memory objects: run it through
 # tools/e2e/in_private_shm.sh, or hold the lock that the end-to-end tests share.
 set -euo pipefail
 
-usage() { sed -n '2,24p' "$0"; exit 2; }
+usage() { sed -n '2,27p' "$0"; exit 2; }
 look=()
 partner=false
+junk=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --look)
@@ -37,6 +41,11 @@ while [ $# -gt 0 ]; do
         --partner)
             partner=true
             shift
+            ;;
+        --junk)
+            [ $# -ge 3 ] || usage
+            junk=("$2" "$3")
+            shift 3
             ;;
         *) break ;;
     esac
@@ -51,6 +60,7 @@ expected=$6
 screenshot=$(realpath -m "$7")
 size=${8:-800x600}
 typed=${9:-}
+[ ${#junk[@]} -eq 0 ] || [ -n "$typed" ] || usage
 want_width=${size%x*}
 want_height=${size#*x}
 
@@ -95,6 +105,13 @@ change() { # window, log
     # The box opens its text editor on the click; keys go to the window under the pointer. A
     # busy machine may open it only after the keys were sent: typing the same value again is
     # harmless, so up to three tries.
+    if [ ${#junk[@]} -gt 0 ]; then
+        xdotool mousemove --window "$1" "$click_x" "$click_y" click 1
+        sleep 1
+        xdotool type --delay 50 "${junk[0]}"
+        xdotool key Return
+        sleep 1
+    fi
     for try in 1 2 3; do
         xdotool mousemove --window "$1" "$click_x" "$click_y" click 1
         sleep "$try"
@@ -129,6 +146,11 @@ first_pid=$jalv_pid
 change "$first_window" "$work/jalv.log"
 $changed || { import -window root "$screenshot"; echo "FAIL: $action did not set $parameter to $expected"; exit 1; }
 echo "$action set $parameter to $expected"
+if [ ${#junk[@]} -gt 0 ]; then
+    [ "$(reported "$port" "${junk[1]}")" -eq 0 ] ||
+        { import -window root "$screenshot"; echo "FAIL: typing \"${junk[0]}\" set $parameter to ${junk[1]}"; exit 1; }
+    echo "typing \"${junk[0]}\" before it left $parameter alone (never ${junk[1]})"
+fi
 
 if $partner; then
     show_editor qpartner "$work/jalv-partner.log" $((want_width + 32))

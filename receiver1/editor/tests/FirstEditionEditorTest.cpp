@@ -217,6 +217,16 @@ TEST (FirstEditionEditor, PresetNamesKeepTheirDotsAndALongOneIsShortenedInTheMen
     presetFolder ().deleteRecursively ();
 }
 
+TEST (FirstEditionEditor, ANameTooLongToSaveIsSavedShortened)
+{
+    FirstEditionEditor f;
+    const auto kept = juce::String::repeatedString ("Music bed ", 23) + "Musi"; // 234 bytes
+    f.editor->getPresetMenu ().saveChosenFile (juce::File ("/elsewhere/" + kept + "c bed "));
+    EXPECT_TRUE (presetFolder ().getChildFile (kept + ".preset").existsAsFile ());
+    EXPECT_EQ (f.editor->getPresetBox ().getItemText (1), kept);
+    presetFolder ().deleteRecursively ();
+}
+
 TEST (FirstEditionLook, PicksFramesAndImagesByNameAndPosition)
 {
     struct KnobRow

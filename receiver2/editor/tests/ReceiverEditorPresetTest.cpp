@@ -179,3 +179,20 @@ TEST_F (ReceiverEditorPresetTest, ALongPresetNameIsShortenedInTheMenuInsteadOfWi
     choose (longName);
     EXPECT_NEAR (processor ().apvts.getParameter ("amount")->getValue (), 0.5f, 1e-3f);
 }
+
+TEST_F (ReceiverEditorPresetTest, ANameTooLongToSaveIsSavedShortenedListedAndLoaded)
+{
+    // 242 bytes typed: the file system takes the first 234 (its limit less what the temporary
+    // file of the save adds), cut before a two-byte "é" rather than inside it.
+    const auto words = juce::String::repeatedString ("Podcast voice ", 16);
+    const auto typed = words + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 9);
+    const auto kept = words + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 5);
+    setReal (processor (), "amount", 20.0f);
+    editor->getPresetMenu ().saveChosenFile (juce::File ("/somewhere/else").getChildFile (typed));
+
+    EXPECT_TRUE (presetFolder ().getChildFile (kept + ".preset").existsAsFile ());
+    EXPECT_EQ (editor->getPresetBox ().getItemText (1), kept);
+    setReal (processor (), "amount", 0.0f);
+    choose (kept);
+    EXPECT_NEAR (getReal (processor (), "amount"), 20.0f, 1e-3f);
+}

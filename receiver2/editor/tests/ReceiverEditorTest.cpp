@@ -250,6 +250,11 @@ TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRe
         {"CarveKnob", 0, "1k", "carve_freq", 1000.0f, 2000.0f},
         {"CarveKnob", 0, "2.5 kHz", "carve_freq", 2500.0f, 2000.0f},
         {"CarveKnob", 0, "440 Hz", "carve_freq", 440.0f, 2000.0f},
+        {"CarveKnob", 0, "20", "carve_freq", 20.0f, 2000.0f},
+        // Text without a number leaves the frequency as it was.
+        {"CarveKnob", 0, "xyz", "carve_freq", 1000.0f, 1000.0f},
+        {"CarveKnob", 0, "Hz", "carve_freq", 1000.0f, 1000.0f},
+        {"CarveKnob", 0, "", "carve_freq", 1000.0f, 1000.0f},
     };
     for (const auto& row : rows)
     {
@@ -260,6 +265,60 @@ TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRe
         EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), row.parameter), row.expected)
             << row.control << " \"" << row.typed << "\"";
     }
+}
+
+TEST_F (ReceiverEditorTest, TypingAThresholdKeepsTheWholeEntryInView)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (ed ().findControl ("Threshold"));
+    ASSERT_NE (slider, nullptr);
+    const auto restingBox = layout::thresholdValueBox.as<juce::Rectangle<int>> ();
+    const auto atRest = editor_test::render (ed ());
+    struct Row
+    {
+        const char* typed;
+        bool widerBox; // beyond the 52 pixels of the box at rest
+    };
+    // The parameter's own texts ("-50 dB" the widest), and entries of two decimals and more.
+    const Row rows[] = {{"-50 dB", false},   {"-42.5 dB", false},   {"-47.25 dB", true},
+                        {"-33.33 dB", true}, {"-33.3333 dB", true}, {"-5", false}};
+    for (const auto& row : rows)
+    {
+        auto* typing = ui_test::openTextBox (*slider);
+        ASSERT_NE (typing, nullptr);
+        typing->selectAll ();
+        // Key by key, as typed.
+        for (const auto c : juce::String (row.typed))
+            typing->insertTextAtCaret (juce::String::charToString (c));
+
+        // Nothing of the editor is cut off by its parents, and its text is not scrolled: it
+        // begins where an empty editor's caret stands and ends inside the editor.
+        const auto shown = ui_test::shownArea (*typing, ed ());
+        EXPECT_EQ (shown, ed ().getLocalArea (typing, typing->getLocalBounds ())) << row.typed;
+        const auto text = typing->getTextBounds ({0, typing->getTotalNumChars ()}).getBounds ();
+        EXPECT_EQ (text.getX (), typing->getBorder ().getLeft () + typing->getLeftIndent ()) << row.typed;
+        EXPECT_LE (text.getRight (), typing->getWidth () - typing->getBorder ().getRight ()) << row.typed;
+        EXPECT_EQ (shown.getCentreX (), restingBox.getCentreX ()) << row.typed;
+        EXPECT_EQ (shown.getY (), restingBox.getY ());
+        if (row.widerBox)
+        {
+            EXPECT_GT (shown.getWidth (), restingBox.getWidth ()) << row.typed;
+        }
+        else
+        {
+            EXPECT_EQ (shown, restingBox) << row.typed;
+        }
+
+        if (juce::String (row.typed) == "-47.25 dB")
+        {
+            const auto picture = editor_test::render (ed ()).getClippedImage ({0, 500, 200, 60});
+            EXPECT_TRUE (ui_test::writeEditorPicture (
+                picture, juce::File (QUORRIN_EDITOR_PICTURE_DIR)
+                             .getChildFile ("receiver2-threshold-typing-long.png")));
+        }
+        slider->hideTextBox (true);
+    }
+    EXPECT_EQ (slider->getBounds (), layout::thresholdSlider.as<juce::Rectangle<int>> ());
+    EXPECT_EQ (ui_test::changedShare (editor_test::render (ed ()), atRest, ed ().getLocalBounds ()), 0.0);
 }
 
 TEST_F (ReceiverEditorTest, TypingAThresholdShowsTheWholeTextAndTheSliderComesBackAfter)

@@ -312,6 +312,10 @@ TEST_F (SendEditorTest, TypedValuesReachTheirParametersInTheFormsTheReceiverRead
         {"SmallKnob", 1, "0.25k", SendIIParameters::lowShelfFreq, 100.0f, 250.0f},
         {"SmallKnob", 6, "12.5 kHz", SendIIParameters::highShelfFreq, 8000.0f, 12500.0f},
         {"SmallKnob", 6, "40k", SendIIParameters::highShelfFreq, 8000.0f, 20000.0f}, // clamped
+        // Text without a number leaves the frequency as it was.
+        {"SmallKnob", 3, "xyz", SendIIParameters::peakFreq, 2500.0f, 2500.0f},
+        {"SmallKnob", 1, "Hz", SendIIParameters::lowShelfFreq, 250.0f, 250.0f},
+        {"SmallKnob", 6, "", SendIIParameters::highShelfFreq, 12500.0f, 12500.0f},
         // Other boxes keep reading plain numbers.
         {"SmallKnob", 0, "-6", SendIIParameters::lowShelfGain, 0.0f, -6.0f},
     };

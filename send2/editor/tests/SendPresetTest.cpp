@@ -273,3 +273,14 @@ TEST_F (SendPresetTest, ANameWithDotsIsSavedListedAndLoadedWhole)
     choose ("Voice v1.2.5");
     EXPECT_NEAR (fixture.plain (id::compThreshold), 80.0f, 1e-3f);
 }
+
+TEST_F (SendPresetTest, ANameTooLongToSaveIsSavedShortenedAndListed)
+{
+    const auto kept = juce::String::repeatedString ("Voice ", 39); // 234 bytes
+    fixture.setPlain (id::compThreshold, 20.0f);
+    fixture.editor->getPresetMenu ().saveChosenFile (
+        fixture.documents.documents.getChildFile (kept + "over take"));
+
+    EXPECT_TRUE (presetFolder ().getChildFile (kept + ".preset").existsAsFile ());
+    EXPECT_EQ (items ().joinIntoString ("|"), "Default|" + kept + "|Save Preset...");
+}

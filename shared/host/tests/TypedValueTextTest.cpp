@@ -11,6 +11,12 @@ TEST (TypedValueText, ReadsHertzWithOrWithoutAKiloAndAUnit)
     };
     for (const auto& [text, hertz] : rows)
         EXPECT_FLOAT_EQ (TypedValueText::hertz (text), hertz) << '"' << text << '"';
+
+    // What a box takes as a number at all: any digit, with or without a unit.
+    for (const auto* text : {"0", "440", "2.5 kHz", ".5k", "k9"})
+        EXPECT_TRUE (TypedValueText::holdsNumber (text)) << '"' << text << '"';
+    for (const auto* text : {"", " ", "abc", "Hz", "k", ".", "kHz"})
+        EXPECT_FALSE (TypedValueText::holdsNumber (text)) << '"' << text << '"';
 }
 
 TEST (TypedValueText, ReadsAChoiceByItsTextOrItsNumber)

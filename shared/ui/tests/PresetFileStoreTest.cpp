@@ -288,3 +288,36 @@ TEST_F (PresetFileStoreTest, AFailedSaveWritesNothingAndLeavesTheOldFileWhole)
     }
     EXPECT_EQ (docs.presets ().getChildFile ("Keep.preset").loadFileAsString (), before);
 }
+
+TEST_F (PresetFileStoreTest, ANameTooLongToSaveIsShortenedInWholeCharacters)
+{
+    // The file system takes 255 bytes a name; saving first writes "." + name + "_temp" + up
+    // to 8 hex digits + ".preset" beside the file, so a name keeps at most 234 bytes.
+    ASSERT_EQ (::pathconf (docs.documents.getFullPathName ().toRawUTF8 (), _PC_NAME_MAX), 255);
+    const auto repeat = [] (const char* utf8, int times)
+    { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times); };
+    struct Row
+    {
+        juce::String typed;
+        juce::String kept;
+    };
+    const Row rows[] = {
+        {repeat ("a", 234), repeat ("a", 234)}, // fits: unchanged
+        {repeat ("a", 240), repeat ("a", 234)},
+        {repeat ("a", 248), repeat ("a", 234)},               // its file would fit, its temporary file not
+        {repeat ("\xc3\xa9", 120), repeat ("\xc3\xa9", 117)}, // "é", 2 bytes: 234
+        {"a" + repeat ("\xe2\x82\xac", 80), "a" + repeat ("\xe2\x82\xac", 77)}, // "€", 3 bytes: 232
+        {repeat ("\xf0\x9f\x8e\xb5", 60), repeat ("\xf0\x9f\x8e\xb5", 58)},     // a 4-byte note: 232
+        {"Short", "Short"},
+    };
+    for (const auto& row : rows)
+    {
+        const auto kept = store.fitName (row.typed);
+        EXPECT_EQ (kept, row.kept) << row.typed.getNumBytesAsUTF8 () << " bytes";
+        EXPECT_TRUE (store.save (kept)) << kept.getNumBytesAsUTF8 () << " bytes";
+        EXPECT_TRUE (store.fileFor (kept).existsAsFile ());
+    }
+    EXPECT_FALSE (store.save (repeat ("a", 248))) << "the temporary file's name is too long";
+    EXPECT_EQ (docs.presets ().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0)
+        << "no temporary file left";
+}

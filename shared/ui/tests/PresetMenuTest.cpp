@@ -181,3 +181,26 @@ TEST_F (PresetMenuTest, TheNameTypedInTheSaveDialogKeepsItsDotsAndNeverLeavesThe
     EXPECT_EQ (docs.documents.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
         << "nothing beside the preset folder";
 }
+
+TEST_F (PresetMenuTest, ANameTooLongForTheFileSystemIsSavedShortenedAndAsksBeforeOverwriting)
+{
+    const auto elsewhere = docs.documents.getChildFile ("Elsewhere");
+    const auto kept = juce::String::repeatedString ("n", 234);
+    ui_test::setNormalised (processor, "amount", 0.25f);
+    menu.saveChosenFile (elsewhere.getChildFile (juce::String::repeatedString ("n", 240)));
+
+    const auto file = docs.presets ().getChildFile (kept + ".preset");
+    ASSERT_TRUE (file.existsAsFile ());
+    EXPECT_EQ (items ().joinIntoString ("|"), "1:Default|2:" + kept + "|9999:Save Preset...");
+    EXPECT_EQ (questions, 0);
+
+    // A longer name typed later comes to the same file: the usual question first.
+    ui_test::setNormalised (processor, "amount", 1.0f);
+    menu.saveChosenFile (elsewhere.getChildFile (juce::String::repeatedString ("n", 250) + ".preset"));
+    EXPECT_EQ (questions, 1);
+    pendingAnswer (true);
+    ui_test::setNormalised (processor, "amount", 0.0f);
+    choose (kept);
+    EXPECT_EQ (ui_test::normalised (processor, "amount"), 1.0f);
+    EXPECT_EQ (docs.presets ().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}

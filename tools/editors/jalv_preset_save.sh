@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A preset saved under a name longer than the file system takes, in a host we did not write:
+# jalv.gtk3 shows the plug-in's editor on a private JACK server (dummy driver) under Xvfb. A
+# click on the preset box opens its menu, "Save Preset..." is chosen with the keys, and a name
+# of 240 bytes is typed into the save dialog, then Return. The preset must then be a file in
+# the presets folder under Documents, named after the first 234 bytes of the name (what fits
+# beside the temporary file the save writes first), and the box must list it. Screenshots of
+# the dialog and of the menu afterwards are kept as <prefix>-dialog.png and <prefix>-menu.png.
+#
+# usage: jalv_preset_save.sh <.lv2 bundle> <display number> <preset box centre x> <y>
+#                            <presets folder under Documents> <width>x<height> <screenshot prefix>
+# exit 77 (skipped) when Xvfb, jalv.gtk3, JACK, xdotool or ImageMagick's import is missing.
+# Run it through tools/e2e/in_private_shm.sh: the plug-in opens the product's shared objects.
+set -euo pipefail
+
+[ $# -eq 7 ] || { sed -n '2,14p' "$0"; exit 2; }
+bundle=$(realpath "$1")
+display=$2
+box_x=$3
+box_y=$4
+folder=$5
+size=$6
+prefix=$(realpath -m "$7")
+
+for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls lv2info xdotool import; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
+done
+
+source "$(dirname "$0")/jalv_editor_common.sh"
+export HOME="$work/home"
+mkdir -p "$HOME" "$(dirname "$prefix")"
+presets="$HOME/Documents/$folder"
+start_display "$display"
+start_jack 48000 1024
+open_editor "$bundle"
+[ "${WIDTH}x${HEIGHT}" = "$size" ] || { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not $size"; exit 1; }
+
+# 240 bytes: "Long preset name 01 " and so on, twelve times.
+name=""
+for i in $(seq -w 1 12); do name+="Long preset name $i "; done
+kept=${name:0:234}
+[ ${#name} -eq 240 ] && [ ${#kept} -eq 234 ] || { echo "FAIL: the script's name is ${#name} bytes"; exit 1; }
+
+menus() { juce_windows | grep -cvx "$window" || true; }
+menu_open() { [ "$(menus)" -eq 1 ]; }
+# The menu opens asynchronously; the box is clicked again only when none came within three
+# seconds.
+opens_menu() {
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
+        wait_for 30 nudging menu_open && return 0
+    done
+    return 1
+}
+dialog() { xdotool search --onlyvisible --name '^Save Preset$' 2> /dev/null | head -n 1; }
+dialog_open() { [ -n "$(dialog)" ]; }
+saved() { [ -f "$presets/$kept.preset" ]; }
+
+opens_menu || { echo "FAIL: a click on the preset box opens no menu"; exit 1; }
+# Nothing selected: the first Down lands on "Default", the next skips the separator.
+xdotool key Down Down Return
+wait_for 100 nudging dialog_open || { import -window root "$prefix-dialog.png"; echo "FAIL: no save dialog"; exit 1; }
+sleep 1
+# JUCE's own dialog (where no zenity or kdialog is installed) gives its "file:" box no focus:
+# a click on it, in the middle of the dialog's width and 64 pixels above its bottom, does.
+eval "$(xdotool getwindowgeometry --shell "$(dialog)" | sed 's/^/DIALOG_/')"
+xdotool mousemove --window "$(dialog)" $((DIALOG_WIDTH / 2)) $((DIALOG_HEIGHT - 64)) click 1
+sleep 0.5
+xdotool type --delay 10 "$name"
+import -window root "$prefix-dialog.png"
+xdotool key Return
+if ! wait_for 100 nudging saved; then
+    import -window root "$prefix-menu.png"
+    echo "FAIL: no preset file \"$kept.preset\" in $presets; it holds:"
+    ls -la "$presets" 2> /dev/null || true
+    exit 1
+fi
+# Nothing else written beside it (no temporary file left, no second file).
+[ "$(find "$presets" -mindepth 1 | wc -l)" -eq 1 ] || { echo "FAIL: $presets holds more:"; ls -la "$presets"; exit 1; }
+echo "the 240-byte name was saved as its first 234 bytes + .preset"
+
+# The box lists it: its menu, opened again, shows the name's start.
+opens_menu || { echo "FAIL: the preset box opens no menu after the save"; exit 1; }
+import -window root "$prefix-menu.png"
+xdotool key Escape
+kill -0 "$jalv_pid" || { echo "FAIL: jalv.gtk3 died"; exit 1; }
+echo "ok: screenshots $prefix-dialog.png, $prefix-menu.png"

@@ -1,7 +1,8 @@
 // The audio-thread paths of the bus, each next to the cost of merely copying the bytes it moves.
 //
 //   publish:      one Send block into the four rings of its row   vs  copying 4 records
-//   column read:  four full rings of 256 records, all in window   vs  copying 4 x 256 records
+//   column read:  a whole lap of new records in each of four rings, all in window  vs
+//                 copying 4 x 256 records
 //   column read with one new record per ring since the last block, four full rings, the
 //                 timeline moving on (only the read is timed, by clock reads around it)  vs
 //                 copying the 4 new records timed the same way
@@ -66,7 +67,7 @@ void BM_Publish_BaselineCopyOf4Records (benchmark::State& state)
     copyBaseline (state, 4 * sizeof (PeakRecord));
 }
 
-void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
+void BM_ColumnRead_FourFullRingsAllNew (benchmark::State& state)
 {
     BenchBus b;
     if (!b.bus->isAttached ())
@@ -75,22 +76,27 @@ void BM_ColumnRead_FourFullRingsAllInWindow (benchmark::State& state)
         return;
     }
 
+    // The most a read can find: every ring of the column has a whole lap of new records since the
+    // last block, all in the window (four Sends per bus at 2-sample blocks, or a reader that
+    // skipped blocks). Only the read is timed.
     BusColumnReader reader;
     MailboxReadReport report;
-    constexpr std::int64_t P = 1'000'000;
-    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Timeline::standing,
-                       report); // column chosen before anything is published
-
-    // Every row publishes 256 blocks, so rings 0, 4, 8 and 12 are full and within [P - 768, P + 768].
-    for (int i = 0; i < 256; ++i)
-        for (int g = 0; g < 4; ++g)
-            b.bus->publish (P - 128 + i, 512, 0.001f * (float) i, 0.5f, g);
+    std::int64_t P = 1'000'000;
+    reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Timeline::rolling, report);
 
     float level = 0.0f;
     for (auto _ : state)
     {
+        for (int i = 0; i < 256; ++i)
+            for (int g = 0; g < 4; ++g)
+                b.bus->publish (P + 2 * (i / 4), 2, 0.001f * (float) i, 0.5f, g);
+        P += 512;
+
         report = {};
-        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Timeline::standing, report);
+        const auto start = std::chrono::steady_clock::now ();
+        level = reader.readColumn (*b.bus, 0, P, 512, 0, 2, BusColumnReader::Timeline::rolling, report);
+        const auto end = std::chrono::steady_clock::now ();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);
     }
 
@@ -108,17 +114,15 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     }
 
     // Four Sends and the Receiver playing along the timeline in blocks of 512: the rings hold
-    // the last 256 blocks, of which the window (A = 768) takes the newest two. With argument 1
-    // the timeline stands still (a host that gives one position), so every record is in the
-    // window. With argument 2 they play in blocks of 16 with the longest lookahead at 96 kHz,
-    // reading only earlier blocks as while the host rolls: the window holds the 6000 blocks
-    // the reader kept.
+    // the last 256 blocks, of which the window (A = 768, blocks before the reader's) takes the
+    // newest. With argument 1 the transport is stopped at one position and blocks run on (live
+    // input): records count by when they came. With argument 2 they play in blocks of 16 with
+    // the longest lookahead at 96 kHz: the window holds the 6000 blocks the reader kept.
     const bool standing = state.range (0) == 1;
     const bool longLookahead = state.range (0) == 2;
     const int block = longLookahead ? 16 : 512;
     const int lookahead = longLookahead ? 96000 : 0;
-    const auto window =
-        longLookahead ? BusColumnReader::Timeline::rolling : BusColumnReader::Timeline::standing;
+    const auto window = standing ? BusColumnReader::Timeline::standing : BusColumnReader::Timeline::rolling;
     BusColumnReader reader;
     MailboxReadReport report;
     std::int64_t P = 1'000'000;
@@ -129,8 +133,7 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
     {
         for (int g = 0; g < 4; ++g)
             b.bus->publish (P, block, 0.001f * (float) (i & 255), 0.5f, g);
-        if (longLookahead)
-            reader.readColumn (*b.bus, 0, P + block, block, lookahead, 2, window, report);
+        reader.readColumn (*b.bus, 0, P + (standing ? 0 : block), block, lookahead, 2, window, report);
     }
 
     auto& segment = *b.bus->getSegment ();
@@ -155,8 +158,8 @@ void BM_ColumnRead_OneNewRecordPerRing (benchmark::State& state)
 
         report = {};
         const auto start = std::chrono::steady_clock::now ();
-        level = reader.readColumn (*b.bus, 0, P + (longLookahead ? block : 0), block, lookahead, 2, window,
-                                   report);
+        level =
+            reader.readColumn (*b.bus, 0, P + (standing ? 0 : block), block, lookahead, 2, window, report);
         const auto end = std::chrono::steady_clock::now ();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count ());
         benchmark::DoNotOptimize (level);
@@ -190,7 +193,7 @@ void BM_ColumnRead_BaselineCopyOf4x256Records (benchmark::State& state)
 
 BENCHMARK (BM_Publish_RowOfFourRings);
 BENCHMARK (BM_Publish_BaselineCopyOf4Records);
-BENCHMARK (BM_ColumnRead_FourFullRingsAllInWindow);
+BENCHMARK (BM_ColumnRead_FourFullRingsAllNew)->UseManualTime ();
 BENCHMARK (BM_ColumnRead_BaselineCopyOf4x256Records);
 BENCHMARK (BM_ColumnRead_OneNewRecordPerRing)->Arg (0)->Arg (1)->Arg (2)->UseManualTime ();
 BENCHMARK (BM_ColumnRead_OneNewRecordPerRing_BaselineCopyOf4Records)->UseManualTime ();

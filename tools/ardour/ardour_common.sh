@@ -84,7 +84,7 @@ ardour() {
     local attempt n line status=0 run_mode=$1 run_exports=$5
     finished() {
         grep -qx done "$work/ardour.log" \
-            || { { [ "$run_mode" = open ] || grep -qx saved "$work/ardour.log"; } \
+            || { { [ "$run_mode" = open ] || [ "$run_mode" = passes ] || grep -qx saved "$work/ardour.log"; } \
                 && grep -qx "exported $run_exports" "$work/ardour.log"; }
     }
     rm -rf "$2.before"

@@ -3,7 +3,12 @@
 --   QUORRIN_MODE       "create": a new session with the voice and music tracks and their dry
 --                      copies; "plugins": the saved session with the plug-ins added and
 --                      the Receiver's lookahead set; "open": the saved session as it is
---                      (not saved again)
+--                      (not saved again); "passes": as "plugins", with the voice's region
+--                      split between its two words, and QUORRIN_EDIT made between the
+--                      exports (not saved)
+--   QUORRIN_EDIT       "mute": the region of the voice's second word is muted; "lookahead <choice>":
+--                      the Receiver's lookahead is set to that choice, and Ardour's latencies of
+--                      both plug-ins awaited
 --   QUORRIN_SESSION    session folder (its snapshot is named "quorrin")
 --   QUORRIN_FORMAT     "LV2" or "VST3"
 --   QUORRIN_SEND, QUORRIN_RECEIVER  the plug-ins to load: their LV2 URIs or VST3 names
@@ -14,7 +19,7 @@
 --                      dry voice, music, dry music
 --   QUORRIN_BUFFER     the dummy backend's buffer size (default 1024)
 -- Prints "block <samples>", "latency ...", "control <track> <value> <name>" for each control
--- of the two plug-ins, "exported <n>", "saved"; ends with "done".
+-- of the two plug-ins, "exported <n>", "saved"; ends with "done". An edit prints what it did.
 
 local function say (...) print (...) io.stdout:flush () end
 local function fail (message) say ("FAIL: " .. message) os.exit (1) end
@@ -26,6 +31,8 @@ local lookahead = tonumber (os.getenv ("QUORRIN_LOOKAHEAD"))
 local exports = tonumber (os.getenv ("QUORRIN_EXPORTS") or "0")
 local out = os.getenv ("QUORRIN_EXPORT") or ""
 local length = 384000 -- the scene: 8 s at 48 kHz
+local between_words = 192000 -- the pause between the scene's two words (1 to 3 s, 5 to 6 s)
+local second_word = 264000 -- inside the second word, at 5.5 s
 
 AudioEngine:set_backend ("None (Dummy)", "", ""):set_buffer_size (tonumber (os.getenv ("QUORRIN_BUFFER") or "1024"))
 
@@ -83,15 +90,59 @@ local function create ()
 	connect_only ("music dry", 4)
 end
 
+local function set_lookahead (choice)
+	local c = control (track ("music"):nth_plugin (0), "Lookahead", "lookahead")
+	local d = c:desc ()
+	c:set_value (d.lower + choice * (d.upper - d.lower) / 5, PBD.GroupControlDisposition.NoGroup)
+end
+
 local function add_plugins ()
 	for _, spec in ipairs ({ { "voice", kind.send }, { "music", kind.receiver } }) do
 		local p = ARDOUR.LuaAPI.new_plugin (Session, spec[2], kind.type, "")
 		if p:isnil () then fail ("cannot load " .. spec[2]) end
 		track (spec[1]):add_processor_by_index (p, 0, nil, true)
 	end
-	local choice = control (track ("music"):nth_plugin (0), "Lookahead", "lookahead")
-	local d = choice:desc ()
-	choice:set_value (d.lower + lookahead * (d.upper - d.lower) / 5, PBD.GroupControlDisposition.NoGroup)
+	set_lookahead (lookahead)
+end
+
+local function voice_playlist () return track ("voice"):to_track ():playlist () end
+
+-- The voice as two regions, one for each word, as an editor would cut it.
+local function split_voice ()
+	local playlist = voice_playlist ()
+	playlist:split_region (playlist:top_region_at (Temporal.timepos_t (0)), Temporal.timepos_t (between_words))
+	if playlist:n_regions () ~= 2 then fail ("the voice is not two regions") end
+end
+
+local function latencies ()
+	return track ("voice"):nth_plugin (0):signal_latency (), track ("music"):nth_plugin (0):signal_latency ()
+end
+
+local function say_latency ()
+	local voice, music = latencies ()
+	say ("latency voice " .. voice .. ", music " .. music)
+end
+
+local function edit (what)
+	if what == "mute" then
+		voice_playlist ():top_region_at (Temporal.timepos_t (second_word)):set_muted (true)
+		say ("muted the second word")
+		return
+	end
+	local choice = tonumber (what:match ("^lookahead (%d)$") or fail ("unknown edit " .. what))
+	local want = ({ 0, 50, 100, 200, 500, 1000 })[choice + 1] * Session:nominal_sample_rate () / 1000
+	set_lookahead (choice)
+	-- The Send adopts the Receiver's lookahead by itself while the transport is stopped.
+	for _ = 1, 100 do
+		local voice, music = latencies ()
+		if voice == want and music == want then break end
+		ARDOUR.LuaAPI.usleep (100000)
+	end
+	say_latency ()
+	local voice, music = latencies ()
+	if voice ~= want or music ~= want then fail ("Ardour's latencies did not follow the lookahead to " .. want) end
+	-- Ardour compensates the new latencies from its next cycles on.
+	ARDOUR.LuaAPI.usleep (500000)
 end
 
 -- An exporter of its own for each export, the one before collected first: Ardour 7.3's
@@ -111,10 +162,11 @@ end
 
 if mode == "create" then
 	create ()
-elseif mode == "plugins" or mode == "open" then
+elseif mode == "plugins" or mode == "open" or mode == "passes" then
 	load_session (folder, "quorrin")
 	if Session == nil then fail ("cannot open the session") end
-	if mode == "plugins" then add_plugins () end
+	if mode ~= "open" then add_plugins () end
+	if mode == "passes" then split_voice () end
 else
 	fail ("unknown mode " .. tostring (mode))
 end
@@ -123,11 +175,7 @@ say ("block " .. Session:get_block_size ())
 -- Let the plug-ins run and find each other before the first export, as a user would.
 ARDOUR.LuaAPI.usleep (1500000)
 if mode ~= "create" then
-	local latency = {}
-	for _, name in ipairs ({ "voice", "music" }) do
-		latency[#latency + 1] = name .. " " .. track (name):nth_plugin (0):signal_latency ()
-	end
-	say ("latency " .. table.concat (latency, ", "))
+	say_latency ()
 	-- What Ardour's own controls show (its generic editor, its automation lanes).
 	for _, name in ipairs ({ "voice", "music" }) do
 		local automatable = track (name):nth_plugin (0):to_automatable ()
@@ -137,8 +185,11 @@ if mode ~= "create" then
 		end
 	end
 end
-for n = 1, exports do export (n) end
-if mode ~= "open" then
+for n = 1, exports do
+	if n > 1 and mode == "passes" then edit (os.getenv ("QUORRIN_EDIT") or "") end
+	export (n)
+end
+if mode == "create" or mode == "plugins" then
 	Session:save_state ("", false, false, false, false, false)
 	say ("saved")
 end

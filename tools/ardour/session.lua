@@ -6,6 +6,17 @@
 --                      (not saved again); "passes": as "plugins", with the voice's region
 --                      split between its two words, and QUORRIN_EDIT made between the
 --                      exports (not saved)
+--                      Two modes measure what an export cannot show (measure_passes.sh; they need
+--                      the level meter quorrin-level.lua among Ardour's scripts):
+--                      "loop": as "passes", played in a loop over 0 to 10 s (a loop range the
+--                      saved session holds) three times, the second word muted in the first pass
+--                      after it has played; prints "level <pass> <seconds> <music gain dB>"
+--                      every 10 ms, from the meters after the Receiver and on the dry music;
+--                      "live": the saved session with the plug-ins added, the transport stopped
+--                      and both tracks on the dummy backend's sine inputs: the voice's input on
+--                      for 3 s and off; prints "live ducked <dB>" and "live back <seconds>",
+--                      how long the music took from the voice's end to be within 0.5 dB of its
+--                      input (given up after QUORRIN_LIVE_LIMIT seconds, 240 by default)
 --   QUORRIN_EDIT       "mute": the region of the voice's second word is muted; "lookahead <choice>":
 --                      the Receiver's lookahead is set to that choice, and Ardour's latencies of
 --                      both plug-ins awaited
@@ -34,7 +45,9 @@ local length = 384000 -- the scene: 8 s at 48 kHz
 local between_words = 192000 -- the pause between the scene's two words (1 to 3 s, 5 to 6 s)
 local second_word = 264000 -- inside the second word, at 5.5 s
 
-AudioEngine:set_backend ("None (Dummy)", "", ""):set_buffer_size (tonumber (os.getenv ("QUORRIN_BUFFER") or "1024"))
+local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+backend:set_buffer_size (tonumber (os.getenv ("QUORRIN_BUFFER") or "1024"))
+if mode == "live" then backend:set_device_name ("Sine Wave") end
 
 local types = { LV2 = ARDOUR.PluginType.LV2, VST3 = ARDOUR.PluginType.VST3 }
 local kind = { type = types[format] or fail ("unknown format " .. tostring (format)),
@@ -145,6 +158,67 @@ local function edit (what)
 	ARDOUR.LuaAPI.usleep (500000)
 end
 
+-- A level meter (quorrin-level.lua) on a track at a processor index; its shared memory.
+local function add_meter (name, index)
+	local p = ARDOUR.LuaAPI.new_luaproc (Session, "Quorrin Level")
+	if p:isnil () then fail ("no level meter among Ardour's scripts") end
+	track (name):add_processor_by_index (p, index, nil, true)
+	return p:to_insert ():plugin (0):to_luaproc ():shmem ()
+end
+
+local function gain_db (meter, reference)
+	local a, b = meter:to_float (2):array ()[1], reference:to_float (2):array ()[1]
+	return 10 * math.log (math.max (a, 1e-20) / math.max (b, 1e-20), 10)
+end
+
+local function loop ()
+	local wet, dry = add_meter ("music", 1), add_meter ("music dry", 0)
+	if Session:locations ():auto_loop_location () == nil then fail ("the session has no loop range") end
+	Session:request_play_loop (true, true)
+	local pass, last, muted = 1, 0, false
+	while true do
+		ARDOUR.LuaAPI.usleep (10000)
+		local at = wet:atomic_get_int (1)
+		if at < last - 48000 then pass = pass + 1 end
+		if pass > 3 then break end
+		last = at
+		if pass == 1 and not muted and at > 7 * 48000 then
+			edit ("mute")
+			muted = true
+		end
+		say (string.format ("level %d %.3f %.2f", pass, at / 48000, gain_db (wet, dry)))
+	end
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+end
+
+local function live ()
+	local before, after = add_meter ("music", 0), add_meter ("music", 2)
+	for _, name in ipairs ({ "voice", "music" }) do
+		local t = track (name):to_track ()
+		t:input ():disconnect_all (nil)
+		t:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+	end
+	local function listen (name, port)
+		local input = track (name):input ()
+		if input:connect (input:audio (0), "system:capture_" .. port, nil) ~= 0 then fail ("cannot connect " .. name) end
+	end
+	listen ("music", 2)
+	ARDOUR.LuaAPI.usleep (2000000)
+	say (string.format ("live unducked %.2f", gain_db (after, before)))
+	listen ("voice", 1)
+	ARDOUR.LuaAPI.usleep (3000000)
+	say (string.format ("live ducked %.2f", gain_db (after, before)))
+	track ("voice"):input ():disconnect_all (nil)
+	local from = after:atomic_get_int (0)
+	local limit = tonumber (os.getenv ("QUORRIN_LIVE_LIMIT") or "240")
+	local seconds
+	repeat
+		ARDOUR.LuaAPI.usleep (10000)
+		seconds = (after:atomic_get_int (0) - from) * Session:get_block_size () / Session:nominal_sample_rate ()
+	until gain_db (after, before) > -0.5 or seconds > limit
+	say (string.format ("live back %.2f", seconds))
+end
+
 -- An exporter of its own for each export, the one before collected first: Ardour 7.3's
 -- exporter writes only a header on a second run, and two alive at once corrupt its heap.
 local exporter = nil
@@ -162,11 +236,11 @@ end
 
 if mode == "create" then
 	create ()
-elseif mode == "plugins" or mode == "open" or mode == "passes" then
+elseif mode == "plugins" or mode == "open" or mode == "passes" or mode == "loop" or mode == "live" then
 	load_session (folder, "quorrin")
 	if Session == nil then fail ("cannot open the session") end
 	if mode ~= "open" then add_plugins () end
-	if mode == "passes" then split_voice () end
+	if mode == "passes" or mode == "loop" then split_voice () end
 else
 	fail ("unknown mode " .. tostring (mode))
 end
@@ -185,6 +259,8 @@ if mode ~= "create" then
 		end
 	end
 end
+if mode == "loop" then loop () end
+if mode == "live" then live () end
 for n = 1, exports do
 	if n > 1 and mode == "passes" then edit (os.getenv ("QUORRIN_EDIT") or "") end
 	export (n)
@@ -193,7 +269,7 @@ if mode == "create" or mode == "plugins" then
 	Session:save_state ("", false, false, false, false, false)
 	say ("saved")
 end
-if exports > 0 then
+if exports > 0 or mode == "loop" or mode == "live" then
 	-- The exports are written and closed. Ardour 7.3's exporter now and then corrupts its
 	-- own heap, and tearing the exporter and the session down is where that most often ends
 	-- in a crash: leave without it.

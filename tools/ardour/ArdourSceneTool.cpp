@@ -8,7 +8,12 @@
 //       onset_ms=<ms> end_db=<dB>": how far each processed track lies behind its dry copy, how deep
 //       the music is ducked in the middle of the first voice burst, when the duck starts, in ms from
 //       the burst's start (negative: before the voice), and the music's gain over the last 10 ms of
-//       the voice burst that ends least ducked.
+//       the voice burst that ends least ducked. Then for each burst (word) n, from 1:
+//       "word<n>_depth_db=<dB>" the gain in its middle, "word<n>_least_db=<dB>" the least gain from
+//       250 ms before it to 250 ms after it, "word<n>_onset_ms=<ms>" when the duck that holds the
+//       music down in its middle began, from the word's start (no earlier than the export's start
+//       or the word before's end), and "word<n>_release_ms=<ms>" when the music is back within
+//       0.5 dB, from the word's end (no later than the next word's start).
 //   quorrin-ardour-scene compare <export.wav> <export.wav>
 //       prints "music_difference_db=<dB>": the largest level difference of the processed music of
 //       two exports, in 10 ms windows.
@@ -147,8 +152,40 @@ int measure (const char* path)
             break;
         }
 
-    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f end_db=%.2f\n", voiceLag, musicLag,
+    std::printf ("voice_lag=%d music_lag=%d depth_db=%.2f onset_ms=%.1f end_db=%.2f", voiceLag, musicLag,
                  depth, onsetMs, endDb);
+
+    const int windows = (int) gainDb.size ();
+    const auto windowAt = [windows] (double seconds)
+    { return std::clamp (samplesAt (seconds) / window, 0, windows); };
+    const auto msOf = [] (int k, double seconds) { return (k * window - seconds * kRate) * 1000.0 / kRate; };
+    const auto& bursts = scene.bursts ();
+    for (size_t w = 0; w < bursts.size (); ++w)
+    {
+        const double start = bursts[w].startSeconds, end = bursts[w].endSeconds;
+        const double earliest = w == 0 ? 0.0 : bursts[w - 1].endSeconds;
+        const double latest =
+            w + 1 < bursts.size () ? bursts[w + 1].startSeconds : scene.lengthSeconds () - 0.1;
+
+        std::vector<double> inside (gainDb.begin () + windowAt (start + std::min (0.6, 0.3 * (end - start))),
+                                    gainDb.begin () + windowAt (end - 0.1));
+        std::nth_element (inside.begin (), inside.begin () + (long) inside.size () / 2, inside.end ());
+        const double least = *std::min_element (gainDb.begin () + windowAt (start - 0.25),
+                                                gainDb.begin () + windowAt (end + 0.25));
+
+        int onset = windowAt ((start + end) / 2);
+        while (onset > windowAt (earliest) && gainDb[(size_t) onset - 1] < -1.0)
+            --onset;
+        int release = windowAt (end);
+        while (release < windowAt (latest) && gainDb[(size_t) release] < -0.5)
+            ++release;
+
+        std::printf (
+            " word%zu_depth_db=%.2f word%zu_least_db=%.2f word%zu_onset_ms=%.1f word%zu_release_ms=%.1f",
+            w + 1, inside[inside.size () / 2], w + 1, least, w + 1, msOf (onset, start), w + 1,
+            msOf (release, end));
+    }
+    std::printf ("\n");
     return 0;
 }
 

@@ -54,8 +54,8 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
     // Oldest first; those that have left the ring stay missing.
     if (rel (high) < rel (readLow))
         high = readLow;
-    const std::uint64_t from = high - std::min<std::uint64_t> (rel (high), kLap);
-    readPending (ring, from, high, readLow, window, torn);
+    if ((pending[0] | pending[1] | pending[2] | pending[3]) != 0)
+        readPending (ring, high - std::min<std::uint64_t> (rel (high), kLap), high, readLow, window, torn);
 
     for (; high != count; ++high)
         readCell (ring, high, window, torn);

@@ -106,3 +106,16 @@ reported() { # port, value [log]
     grep -A1 -F "<$automate#parameter> \"$1\"^^xsd:int" "${3:-$work/jalv.log}" |
         grep -c -F "<$automate#value> \"$2\"" || true
 }
+
+# How many of JUCE's windows besides the editor are open (a menu is one).
+menus() { juce_windows | grep -cvx "$window" || true; }
+menu_open() { [ "$(menus)" -eq 1 ]; }
+# A click on the box at box_x, box_y opens its menu. The box shows it asynchronously, late on a
+# busy machine: the box is clicked again only when no menu came within three seconds.
+opens_menu() {
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
+        wait_for 30 nudging menu_open && return 0
+    done
+    return 1
+}

@@ -38,18 +38,6 @@ port=$(port_of "$bundle" lookahead)
 
 # The plug-in has heard the transport when jalv has sent it a position with that speed.
 heard_speed() { grep -A4 '^## Position ##' "$work/jalv.log" | grep 'time:speed' | tail -n 1 | grep -qF "\"$1\""; }
-menus() { juce_windows | grep -cvx "$window" || true; }
-menu_open() { [ "$(menus)" -eq 1 ]; }
-# A click on the box opens its menu. The box shows it asynchronously and follows the transport
-# on the editor's timer, both late on a busy machine: the box is clicked again only when no
-# menu came within three seconds.
-opens_menu() {
-    for _ in 1 2 3; do
-        xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
-        wait_for 30 nudging menu_open && return 0
-    done
-    return 1
-}
 latency() { jack_lsp -l qeditor:audio_out_1 | sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p'; }
 latency_is() { [ "$(latency)" = "$1" ]; }
 chosen() { [ "$(reported "$port" "$1")" -gt 0 ]; }

@@ -41,17 +41,6 @@ for i in $(seq -w 1 12); do name+="Long preset name $i "; done
 kept=${name:0:234}
 [ ${#name} -eq 240 ] && [ ${#kept} -eq 234 ] || { echo "FAIL: the script's name is ${#name} bytes"; exit 1; }
 
-menus() { juce_windows | grep -cvx "$window" || true; }
-menu_open() { [ "$(menus)" -eq 1 ]; }
-# The menu opens asynchronously; the box is clicked again only when none came within three
-# seconds.
-opens_menu() {
-    for _ in 1 2 3; do
-        xdotool mousemove --window "$window" "$box_x" "$box_y" click 1
-        wait_for 30 nudging menu_open && return 0
-    done
-    return 1
-}
 dialog() { xdotool search --onlyvisible --name '^Save Preset$' 2> /dev/null | head -n 1; }
 dialog_open() { [ -n "$(dialog)" ]; }
 saved() { [ -f "$presets/$kept.preset" ]; }

@@ -114,11 +114,6 @@ bool Lv2ParameterPorts::connect (std::uint32_t port, void* data) noexcept
     return true;
 }
 
-float Lv2ParameterPorts::valueOf (const Port& port) const noexcept
-{
-    return port.parameter->convertFrom0to1 (port.parameter->getValue ());
-}
-
 void Lv2ParameterPorts::beforeRun () noexcept
 {
     for (auto& port : ports)
@@ -132,6 +127,7 @@ void Lv2ParameterPorts::beforeRun () noexcept
 
         port.lastSeen.store (value, std::memory_order_relaxed);
         port.hostHolds = value;
+        port.checked = kUnchecked;
         const float normalised = juce::jlimit (0.0f, 1.0f, port.parameter->convertTo0to1 (value));
         if (normalised != port.parameter->getValue ())
             port.parameter->setValueNotifyingHost (normalised);
@@ -225,13 +221,19 @@ void Lv2ParameterPorts::afterRun (LV2_Atom_Sequence* output, std::uint32_t capac
         auto& port = ports[i];
         if (port.parameter == nullptr)
             continue;
-        const float value = valueOf (port);
-        if (std::abs (value - port.hostHolds) <= port.tolerance)
+        // Most blocks change nothing: the conversion to the port's units is left out then.
+        const float normalised = port.parameter->getValue ();
+        if (normalised == port.checked)
             continue;
-        // A full buffer leaves the rest for the next block.
-        if (!appendFinalize (*output, capacity, frame, first + i, value))
-            break;
-        port.hostHolds = value;
+        const float value = port.parameter->convertFrom0to1 (normalised);
+        if (std::abs (value - port.hostHolds) > port.tolerance)
+        {
+            // A full buffer leaves the rest for the next block.
+            if (!appendFinalize (*output, capacity, frame, first + i, value))
+                break;
+            port.hostHolds = value;
+        }
+        port.checked = normalised;
     }
 }
 
@@ -284,6 +286,7 @@ void Lv2ParameterPorts::restore (LV2_State_Retrieve_Function retrieve, LV2_State
             {
                 port.lastSeen.store (value);
                 port.hostHolds = value;
+                port.checked = kUnchecked;
             }
     }
 }

@@ -80,6 +80,7 @@ private:
         std::atomic<float> lastSeen{0.0f}; // the port's value at the last block
         float hostHolds = 0.0f;            // what the host was last seen or told to hold
         float tolerance = 0.0f;            // differences below it are rounding
+        float checked = kUnchecked;        // the normalised value last found to match hostHolds
 
         Port () = default;
         Port (Port&& other) noexcept
@@ -89,11 +90,14 @@ private:
             , lastSeen (other.lastSeen.load ())
             , hostHolds (other.hostHolds)
             , tolerance (other.tolerance)
+            , checked (other.checked)
         {
         }
     };
 
-    float valueOf (const Port&) const noexcept;
+    /** No normalised value: hostHolds changed since it was compared. */
+    static constexpr float kUnchecked = -1.0f;
+
     /** Returns the time of the last event it kept (0 without one). */
     std::int64_t removeParameterMessages (LV2_Atom_Sequence&) const noexcept;
     bool isParameterMessage (const LV2_Atom& body) const noexcept;

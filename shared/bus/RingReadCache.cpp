@@ -47,7 +47,7 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
 
     bool torn = false;
 
-    if (placing)
+    if (placing && numWaiting > 0)
         placeWaiting (window);
 
     // Cells whose index below high was not consistent: their writers may have finished since.

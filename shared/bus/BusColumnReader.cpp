@@ -81,8 +81,9 @@ bool BusColumnReader::continuesPass (Mode mode, std::int64_t position, int looka
 
     // Moving on by about the last block (a host that plays slower or faster than real time
     // moves on by less or more); anything else is a relocation or a loop's jump back.
-    const auto step = (std::int64_t) lastNumSamples + maxBlockLength;
-    return position > lastPosition && position - lastPosition <= step;
+    // The difference of two positions a host gave fits 64 bits only unsigned.
+    const auto step = (std::uint64_t) lastNumSamples + (std::uint64_t) maxBlockLength;
+    return position > lastPosition && (std::uint64_t) position - (std::uint64_t) lastPosition <= step;
 }
 
 void BusColumnReader::startPass (const SharedAudioBusManager& bus, int r, Mode mode, std::int64_t position,

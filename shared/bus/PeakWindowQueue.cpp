@@ -13,6 +13,11 @@ void PeakWindowQueue::push (std::int64_t key, std::int32_t peak) noexcept
     while (size > 0 && entries[wrap (head + size - 1)].peak <= peak)
         --size;
 
+    // An empty queue starts again at the front of its room: a short window then keeps to a
+    // few cache lines instead of sweeping the whole room.
+    if (size == 0)
+        head = 0;
+
     // The newest kCapacity pushes count: the front may be the one that falls out of them.
     if (size > 0 && (std::uint32_t) (pushes - entries[head].pushed) >= (std::uint32_t) kCapacity)
     {

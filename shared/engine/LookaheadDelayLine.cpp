@@ -116,7 +116,9 @@ void LookaheadDelayLine::process (juce::AudioBuffer<float>& buffer, int numChann
         {
             const int k = std::min (n - i, run);
             writeRun (line, write, data + i, k);
-            readRun (line, read, data + i, k);
+            // Without a delay the run would read back just what it wrote.
+            if (delay != 0)
+                readRun (line, read, data + i, k);
             write = (write + k) % ringLength;
             read = (read + k) % ringLength;
             i += k;

@@ -93,6 +93,9 @@ Lv2ParameterPorts::Lv2ParameterPorts (juce::AudioProcessor& processor, const LV2
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
         {
             port.parameter = ranged;
+            port.asFloat = dynamic_cast<juce::AudioParameterFloat*> (ranged);
+            port.asChoice = dynamic_cast<juce::AudioParameterChoice*> (ranged);
+            port.asBool = dynamic_cast<juce::AudioParameterBool*> (ranged);
             // The property under which JUCE's client sends the parameter's changes.
             const auto property =
                 juce::String (pluginUri) + ":" + juce::URL::addEscapeChars (ranged->getParameterID (), true);
@@ -104,6 +107,17 @@ Lv2ParameterPorts::Lv2ParameterPorts (juce::AudioProcessor& processor, const LV2
         }
         ports.push_back (std::move (port));
     }
+}
+
+float Lv2ParameterPorts::valueOf (const Port& port) noexcept
+{
+    if (port.asFloat != nullptr)
+        return port.asFloat->get ();
+    if (port.asChoice != nullptr)
+        return (float) port.asChoice->getIndex ();
+    if (port.asBool != nullptr)
+        return port.asBool->get () ? 1.0f : 0.0f;
+    return port.parameter->convertFrom0to1 (port.parameter->getValue ());
 }
 
 bool Lv2ParameterPorts::connect (std::uint32_t port, void* data) noexcept
@@ -127,7 +141,6 @@ void Lv2ParameterPorts::beforeRun () noexcept
 
         port.lastSeen.store (value, std::memory_order_relaxed);
         port.hostHolds = value;
-        port.checked = kUnchecked;
         const float normalised = juce::jlimit (0.0f, 1.0f, port.parameter->convertTo0to1 (value));
         if (normalised != port.parameter->getValue ())
             port.parameter->setValueNotifyingHost (normalised);
@@ -221,19 +234,13 @@ void Lv2ParameterPorts::afterRun (LV2_Atom_Sequence* output, std::uint32_t capac
         auto& port = ports[i];
         if (port.parameter == nullptr)
             continue;
-        // Most blocks change nothing: the conversion to the port's units is left out then.
-        const float normalised = port.parameter->getValue ();
-        if (normalised == port.checked)
+        const float value = valueOf (port);
+        if (std::abs (value - port.hostHolds) <= port.tolerance)
             continue;
-        const float value = port.parameter->convertFrom0to1 (normalised);
-        if (std::abs (value - port.hostHolds) > port.tolerance)
-        {
-            // A full buffer leaves the rest for the next block.
-            if (!appendFinalize (*output, capacity, frame, first + i, value))
-                break;
-            port.hostHolds = value;
-        }
-        port.checked = normalised;
+        // A full buffer leaves the rest for the next block.
+        if (!appendFinalize (*output, capacity, frame, first + i, value))
+            break;
+        port.hostHolds = value;
     }
 }
 
@@ -286,7 +293,6 @@ void Lv2ParameterPorts::restore (LV2_State_Retrieve_Function retrieve, LV2_State
             {
                 port.lastSeen.store (value);
                 port.hostHolds = value;
-                port.checked = kUnchecked;
             }
     }
 }

@@ -80,7 +80,10 @@ private:
         std::atomic<float> lastSeen{0.0f}; // the port's value at the last block
         float hostHolds = 0.0f;            // what the host was last seen or told to hold
         float tolerance = 0.0f;            // differences below it are rounding
-        float checked = kUnchecked;        // the normalised value last found to match hostHolds
+        // The parameter as its own type, whose value in its units is a plain load.
+        juce::AudioParameterFloat* asFloat = nullptr;
+        juce::AudioParameterChoice* asChoice = nullptr;
+        juce::AudioParameterBool* asBool = nullptr;
 
         Port () = default;
         Port (Port&& other) noexcept
@@ -90,14 +93,17 @@ private:
             , lastSeen (other.lastSeen.load ())
             , hostHolds (other.hostHolds)
             , tolerance (other.tolerance)
-            , checked (other.checked)
+            , asFloat (other.asFloat)
+            , asChoice (other.asChoice)
+            , asBool (other.asBool)
         {
         }
     };
 
-    /** No normalised value: hostHolds changed since it was compared. */
-    static constexpr float kUnchecked = -1.0f;
-
+    /** The parameter's value in its port's units. JUCE keeps a float parameter in its own
+        units and converts it for getValue (a power for a skewed range), too dear for every
+        port at every block. */
+    static float valueOf (const Port&) noexcept;
     /** Returns the time of the last event it kept (0 without one). */
     std::int64_t removeParameterMessages (LV2_Atom_Sequence&) const noexcept;
     bool isParameterMessage (const LV2_Atom& body) const noexcept;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,6 +108,9 @@ Lv2ParameterPorts::Lv2ParameterPorts (juce::AudioProcessor& processor, const LV2
         }
         ports.push_back (std::move (port));
     }
+    watched.resize (ports.size ());
+    for (std::size_t i = 0; i < ports.size (); ++i)
+        watched[i].seen = ports[i].lastSeen.load ();
 }
 
 float Lv2ParameterPorts::valueOf (const Port& port) noexcept
@@ -124,17 +128,27 @@ bool Lv2ParameterPorts::connect (std::uint32_t port, void* data) noexcept
 {
     if (port < first || port - first >= ports.size ())
         return false;
-    ports[port - first].data = static_cast<const float*> (data);
+    auto& p = ports[port - first];
+    p.data = static_cast<const float*> (data);
+    if (p.parameter != nullptr)
+        watched[port - first].data = p.data;
     return true;
 }
 
 void Lv2ParameterPorts::beforeRun () noexcept
 {
-    for (auto& port : ports)
+    for (std::size_t i = 0; i < watched.size (); ++i)
     {
-        if (port.parameter == nullptr || port.data == nullptr)
+        auto& look = watched[i];
+        if (look.data == nullptr)
             continue;
-        const float value = *port.data;
+        // Most blocks move no port.
+        const float value = *look.data;
+        if (value == look.seen)
+            continue;
+        look.seen = value;
+
+        auto& port = ports[i];
         if (!std::isfinite (value) ||
             std::abs (value - port.lastSeen.load (std::memory_order_relaxed)) <= port.tolerance)
             continue;
@@ -293,6 +307,9 @@ void Lv2ParameterPorts::restore (LV2_State_Retrieve_Function retrieve, LV2_State
             {
                 port.lastSeen.store (value);
                 port.hostHolds = value;
+                // The host's port may hold another value: the next block compares it afresh.
+                watched[(std::size_t) (&port - ports.data ())].seen =
+                    std::numeric_limits<float>::quiet_NaN ();
             }
     }
 }

@@ -110,7 +110,16 @@ private:
     bool appendFinalize (LV2_Atom_Sequence&, std::uint32_t capacity, std::int64_t frame, std::uint32_t port,
                          float value) const noexcept;
 
+    /** What a block looks at first, per port in the same order, packed: the value its port held
+        at the last block (a value that is not a number makes the next block look closer). */
+    struct Watched
+    {
+        const float* data = nullptr; // null for a port that is no parameter's
+        float seen = 0.0f;
+    };
+
     std::vector<Port> ports;
+    std::vector<Watched> watched;
     std::uint32_t first = 0;
     struct
     {

@@ -28,6 +28,12 @@ int choiceIndex (const juce::RangedAudioParameter& p) noexcept
     return (int) std::lround (realValue (p));
 }
 
+// The audio thread asks for the receiver choice every block: the index as the choice keeps it.
+int choiceIndex (const juce::AudioParameterChoice& p) noexcept
+{
+    return p.getIndex ();
+}
+
 /** The listened parameters, in registration order; removal starts with "lookahead". Without
     the carve, its four are left out. */
 juce::Array<juce::RangedAudioParameter*> listenedParameters (const ReceiverEdition::ParameterGroups& groups)

@@ -86,6 +86,7 @@ RingReadCache::Window PeakMailbox::windowFor (std::int64_t position, std::int64_
     const auto back = lookaheadSamples > 0 ? lookaheadSamples : 0;
     window.lo = saturatingSub (saturatingSub (position, halfWindow), back);
     window.hi = beforeBlockOnly ? saturatingSub (position, 1) : saturatingAdd (position, halfWindow);
+    window.halfWindow = halfWindow;
 
     // An unknown position never counts, so a window reaching the bottom of the range starts
     // one above it.

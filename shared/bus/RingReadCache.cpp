@@ -48,7 +48,7 @@ bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, st
     bool torn = false;
 
     if (placing && numWaiting > 0)
-        placeWaiting (window);
+        placeWaiting (window, readLow);
 
     // Cells whose index below high was not consistent: their writers may have finished since.
     // Oldest first; those that have left the ring stay missing.
@@ -113,6 +113,7 @@ void RingReadCache::readCell (const SharedAudioBus& ring, std::uint64_t idx, con
     {
         Record copy;
         copy.position = r.position.load (std::memory_order_relaxed);
+        copy.numSamples = r.numSamples.load (std::memory_order_relaxed);
         copy.peak0 = r.peak0.load (std::memory_order_relaxed);
         copy.peak1 = r.peak1.load (std::memory_order_relaxed);
 
@@ -150,46 +151,83 @@ void RingReadCache::take (std::uint64_t idx, const Record& r, const Window& wind
     if (!placing || (window.stamp == kUnknown && r.position == kUnknown))
         return;
 
-    place (r, window.stamp != kUnknown ? window.stamp : r.position, window);
+    const auto key = window.stamp != kUnknown ? window.stamp : r.position;
+    place (idx, r, key, reachOf (key, r.numSamples, window.halfWindow), window);
 }
 
-void RingReadCache::place (const Record& r, std::int64_t key, const Window& window) noexcept
+void RingReadCache::place (std::uint64_t idx, const Record& r, std::int64_t key, std::int64_t reach,
+                           const Window& window) noexcept
 {
-    if (key < window.lo)
+    if (reach < window.lo)
         return; // the window only moves on: it never reaches this record again
 
     if (key > window.hi)
     {
-        if (numWaiting == kMaxWaiting)
-        {
-            std::move (waiting + 1, waiting + kMaxWaiting, waiting);
-            --numWaiting;
-        }
-        waiting[numWaiting++] = Record{key, r.peak0, r.peak1};
+        wait (idx, key, reach, r);
         return;
     }
 
-    queue0.push (key, peakOrderKey (r.peak0));
-    queue1.push (key, peakOrderKey (r.peak1));
+    queue0.push (reach, peakOrderKey (r.peak0));
+    queue1.push (reach, peakOrderKey (r.peak1));
 }
 
-void RingReadCache::placeWaiting (const Window& window) noexcept
+void RingReadCache::wait (std::uint64_t idx, std::int64_t key, std::int64_t reach, const Record& r) noexcept
 {
+    // Only the newest lap of indices waits (placeWaiting drops the older ones first), so the
+    // circle is full only for a counter that went wild: then the oldest goes.
+    if (numWaiting == (int) kLap)
+    {
+        waitHead = (waitHead + 1) & kWaitMask;
+        --numWaiting;
+    }
+
+    const Waiting w{idx, key, reach, r.peak0, r.peak1};
+    waitingInOrder =
+        numWaiting == 0 || (waitingInOrder && inOrder (waiting[(waitHead + numWaiting - 1) & kWaitMask], w));
+    waiting[(waitHead + numWaiting) & kWaitMask] = w;
+    ++numWaiting;
+}
+
+void RingReadCache::placeWaiting (const Window& window, std::uint64_t readLow) noexcept
+{
+    // A record the window reaches now counts, also when its cell was claimed again since the
+    // last update; one the window has not reached leaves once the ring no longer holds it.
+    const auto stays = [&] (const Waiting& w)
+    {
+        if (w.key > window.hi)
+            return rel (w.index) >= rel (readLow);
+
+        if (w.reach >= window.lo)
+        {
+            queue0.push (w.reach, peakOrderKey (w.peak0));
+            queue1.push (w.reach, peakOrderKey (w.peak1));
+        }
+        return false;
+    };
+
+    if (waitingInOrder)
+    {
+        // The front is the oldest and the lowest: the first one that stays holds the rest.
+        for (; numWaiting > 0 && !stays (waiting[waitHead]); --numWaiting)
+            waitHead = (waitHead + 1) & kWaitMask;
+        return;
+    }
+
     int kept = 0;
 
     for (int i = 0; i < numWaiting; ++i)
     {
-        const auto& w = waiting[i];
-        if (w.position > window.hi)
-            waiting[kept++] = w;
-        else if (w.position >= window.lo)
-        {
-            queue0.push (w.position, peakOrderKey (w.peak0));
-            queue1.push (w.position, peakOrderKey (w.peak1));
-        }
+        const auto& w = waiting[(waitHead + i) & kWaitMask];
+        if (stays (w))
+            waiting[(waitHead + kept++) & kWaitMask] = w;
     }
 
     numWaiting = kept;
+    waitingInOrder = true;
+
+    for (int i = 1; i < numWaiting; ++i)
+        waitingInOrder = waitingInOrder && inOrder (waiting[(waitHead + i - 1) & kWaitMask],
+                                                    waiting[(waitHead + i) & kWaitMask]);
 }
 
 bool RingReadCache::newest (Record& out) const noexcept

@@ -19,8 +19,10 @@
 
     The window [lo, hi] may only move forward from one update to the next (a reader that plays
     on, or whose clock runs on); a window that moves back starts over from what the ring still
-    holds. A record found below the window never counts, one above it waits until the window
-    reaches it, one inside joins a queue per channel whose front is the largest peak
+    holds. A record found below the window never counts, one above it (a Send whose timeline
+    runs ahead of the reader's) waits until the window reaches it while the ring still holds it
+    (its index among the newest 256), so up to a lap of a Send's blocks ahead; one inside joins a
+    queue per channel whose front is the largest peak
     (PeakWindowQueue). With a stamp, records are placed at the stamp instead of their
     positions: the reader's own clock when it found them, for a timeline that stands still.
 
@@ -33,6 +35,7 @@ public:
     struct Record
     {
         std::int64_t position;
+        std::int32_t numSamples; // the Send's block length, as published (outside input)
         float peak0, peak1;
     };
 
@@ -44,12 +47,31 @@ public:
     /** Where the records of one update go: positions in [lo, hi] (lo above kUnknown) count;
         with stamp other than kUnknown, each record found in this update is placed at stamp,
         with a position or without. valid false: no window (a reader without a position),
-        nothing is placed. */
+        nothing is placed. halfWindow: how far the window reaches either side of the reader's
+        block for the reader's own block length; a record of a Send's longer block stays in it
+        by as much longer as the half width for that block length is larger (reachOf). */
     struct Window
     {
         std::int64_t lo = kUnknown, hi = kUnknown, stamp = kUnknown;
+        std::int64_t halfWindow = 0;
         bool valid = false;
     };
+
+    /** Where a record placed at key leaves the window: key, or later for a Send whose block
+        (numSamples) is longer than the reader's, so that its peak covers the whole block,
+        which the next record only follows that much later. */
+    static std::int64_t reachOf (std::int64_t key, std::int32_t numSamples, std::int64_t halfWindow) noexcept
+    {
+        // A length no host runs caps what a damaged record can hold the window by.
+        const std::int64_t n = numSamples < 0 ? 0 : numSamples > kLongestBlock ? kLongestBlock : numSamples;
+        const std::int64_t extra = n + n / 2 - halfWindow;
+        return extra <= 0 ? key
+               : key > std::numeric_limits<std::int64_t>::max () - extra
+                   ? std::numeric_limits<std::int64_t>::max ()
+                   : key + extra;
+    }
+
+    static constexpr std::int32_t kLongestBlock = 1 << 16;
 
     /** Makes the next update read the ring from scratch (the segment or baseline changed). */
     void invalidate () noexcept
@@ -98,15 +120,16 @@ public:
 
 private:
     static constexpr std::uint64_t kLap = (std::uint64_t) SharedAudioBus::kRingSize;
-    static constexpr int kMaxWaiting = 32;
 
     void startOver (const SharedAudioBus& ring, std::uint64_t low) noexcept;
     void readCell (const SharedAudioBus& ring, std::uint64_t idx, const Window& window, bool& torn) noexcept;
     void take (std::uint64_t idx, const Record& r, const Window& window) noexcept;
-    void place (const Record& r, std::int64_t key, const Window& window) noexcept;
+    void place (std::uint64_t idx, const Record& r, std::int64_t key, std::int64_t reach,
+                const Window& window) noexcept;
     void readPending (const SharedAudioBus& ring, std::uint64_t from, std::uint64_t to, std::uint64_t readLow,
                       const Window& window, bool& torn) noexcept;
-    void placeWaiting (const Window& window) noexcept;
+    void placeWaiting (const Window& window, std::uint64_t readLow) noexcept;
+    void wait (std::uint64_t idx, std::int64_t key, std::int64_t reach, const Record& r) noexcept;
 
     /** Index order relative to the baseline, so that comparisons survive the counter wrapping. */
     std::uint64_t rel (std::uint64_t idx) const noexcept { return idx - low; }
@@ -128,8 +151,27 @@ private:
     std::uint64_t admitEnd = 0;
     std::int64_t admitLo = 0, admitHi = 0;
 
-    Record waiting[kMaxWaiting]; // found above the window, in the order found
-    int numWaiting = 0;
+    struct Waiting
+    {
+        std::uint64_t index;
+        std::int64_t key, reach;
+        float peak0, peak1;
+    };
+
+    // Found above the window, in the order found, oldest at waitHead: a circle of a lap, since
+    // only the newest 256 indices may wait. In order while neither keys nor indices ever fell
+    // from one to the next (a Send that plays on): then the window reaches them, and they leave
+    // the ring, front first.
+    static constexpr int kWaitMask = (int) kLap - 1;
+
+    static bool inOrder (const Waiting& a, const Waiting& b) noexcept
+    {
+        return b.key >= a.key && b.index - a.index - 1 < kLap - 1;
+    }
+
+    Waiting waiting[kLap];
+    int waitHead = 0, numWaiting = 0;
+    bool waitingInOrder = true;
 
     PeakWindowQueue queue0, queue1;
 };

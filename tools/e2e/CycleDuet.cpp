@@ -54,6 +54,49 @@ std::vector<float> CycleDuet::render (HostedPlugin& send, HostedPlugin& receiver
     return out;
 }
 
+std::vector<std::vector<float>> CycleDuet::renderAhead (HostedPlugin& send, HostedPlugin& receiver,
+                                                        int sendBlock, int receiverBlock,
+                                                        std::int64_t startPosition, std::int64_t sendLead,
+                                                        const std::vector<Run>& runs)
+{
+    std::vector<std::vector<float>> outputs;
+    juce::AudioBuffer<float> voice (2, sendBlock), music (2, receiverBlock);
+
+    for (const auto& run : runs)
+    {
+        const auto& scene = *run.scene;
+        const auto length = (std::int64_t) std::llround (run.seconds * scene.rate);
+        auto& out = outputs.emplace_back ((size_t) length, 0.0f);
+        std::int64_t sent = 0; // samples of the run the Send has played
+
+        for (std::int64_t start = 0; start < length; start += receiverBlock)
+        {
+            for (; sent <= start; sent += sendBlock)
+            {
+                const auto at = sendLead + sent; // the Send's place in the scene
+                voice.setSize (2, sendBlock, false, false, true);
+                for (int i = 0; i < sendBlock; ++i)
+                {
+                    const float v = at + i < scene.length ? scene.voiceAt ((int) (at + i)) : 0.0f;
+                    voice.setSample (0, i, v);
+                    voice.setSample (1, i, v);
+                }
+                send.process (voice, startPosition + at);
+            }
+
+            const int n = (int) std::min<std::int64_t> (receiverBlock, length - start);
+            music.setSize (2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (music.getWritePointer (ch), kMusicLevel, n);
+            receiver.process (music, startPosition + start);
+
+            for (int i = 0; i < n; ++i)
+                out[(size_t) (start + i)] = music.getSample (0, i);
+        }
+    }
+    return outputs;
+}
+
 double CycleDuet::gainDbAt (const std::vector<float>& output, int latencySamples, double musicSeconds) const
 {
     const auto i = (long) std::lround (musicSeconds * rate) + latencySamples;

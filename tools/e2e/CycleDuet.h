@@ -51,6 +51,25 @@ public:
                                std::int64_t startPosition, Order order, Timeline timeline = Timeline::rolling,
                                std::int64_t toldOffset = 0) const;
 
+    /** A stretch the host plays from its start, for a time, with the voice of scene. */
+    struct Run
+    {
+        const CycleDuet* scene;
+        double seconds;
+    };
+
+    /** Plays runs one after another over the same stretch of the timeline from startPosition,
+        each from its start (a host that relocates back, or stops and plays again), as a host
+        that hands the Send positions sendLead ahead of the Receiver's (a plug-in with latency
+        after the Send on the voice track): the Send, in blocks of sendBlock, plays the voice at
+        the positions it is told; the Receiver runs blocks of receiverBlock, and before each of
+        them the Send runs every block that began before or with it. Returns the Receiver's
+        output (channel 0) of each run. */
+    static std::vector<std::vector<float>> renderAhead (HostedPlugin& send, HostedPlugin& receiver,
+                                                        int sendBlock, int receiverBlock,
+                                                        std::int64_t startPosition, std::int64_t sendLead,
+                                                        const std::vector<Run>& runs);
+
     /** The Receiver's gain in dB at a time of the music (its output delayed by latencySamples). */
     double gainDbAt (const std::vector<float>& output, int latencySamples, double musicSeconds) const;
 

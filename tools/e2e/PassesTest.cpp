@@ -4,8 +4,7 @@
 // voice of the pass it is in and nothing of the passes before. Prints the figures of every case.
 
 #include "CycleDuet.h"
-#include "E2eBundles.h"
-#include "MessagePump.h"
+#include "LoadedDuet.h"
 
 #include <gtest/gtest.h>
 
@@ -18,55 +17,6 @@ namespace passes_test
 constexpr double kRate = 48000.0;
 constexpr double kAmountDb = 15.0;
 constexpr std::int64_t kStretch = 2'000'000; // where on the timeline the scenes lie
-
-struct Duet
-{
-    std::unique_ptr<HostedPlugin> send, receiver;
-};
-
-Duet load (bool firstEdition, bool lv2, int block)
-{
-    const auto send = firstEdition ? (lv2 ? E2eBundles::firstSendLv2 () : E2eBundles::firstSendVst3 ())
-                                   : (lv2 ? E2eBundles::sendLv2 () : E2eBundles::sendVst3 ());
-    const auto receiver = firstEdition
-                              ? (lv2 ? E2eBundles::firstReceiverLv2 () : E2eBundles::firstReceiverVst3 ())
-                              : (lv2 ? E2eBundles::receiverLv2 () : E2eBundles::receiverVst3 ());
-    juce::String error;
-    Duet d;
-    d.send = E2eBundles::loader ().load (send, kRate, block, error);
-    EXPECT_NE (d.send, nullptr) << error;
-    d.receiver = E2eBundles::loader ().load (receiver, kRate, block, error);
-    EXPECT_NE (d.receiver, nullptr) << error;
-    return d;
-}
-
-void setPlaying (Duet& d, bool playing)
-{
-    d.send->playHead ().setPlaying (playing);
-    d.receiver->playHead ().setPlaying (playing);
-}
-
-/** The transport stopped at position, both plug-ins running blocks of silence as a stopped host
-    does, until the Receiver reports latencySamples (a lookahead chosen meanwhile takes effect
-    then, without a prepare). */
-void standStill (Duet& d, int block, std::int64_t position, int latencySamples)
-{
-    setPlaying (d, false);
-    juce::AudioBuffer<float> silence (2, block);
-    int blocks = 0;
-    ASSERT_GE (MessagePump::runUntilTrue (
-                   [&]
-                   {
-                       silence.clear ();
-                       d.send->process (silence, position);
-                       silence.clear ();
-                       d.receiver->process (silence, position);
-                       return ++blocks >= 8 && d.receiver->latencySamples () == latencySamples;
-                   },
-                   2000),
-               0)
-        << "the Receiver reports " << d.receiver->latencySamples () << ", not " << latencySamples;
-}
 
 int samplesOf (int ms)
 {
@@ -102,13 +52,13 @@ TEST_P (Replay, EachPassHearsOnlyItsOwnVoice)
     const CycleDuet firstOnly (kRate, 5.2, {{1.2, 1.8}});
     const CycleDuet* passes[] = {&both, &firstOnly, &both, &firstOnly};
 
-    auto d = load (row.firstEdition, row.lv2, row.block);
+    auto d = LoadedDuet::load (row.firstEdition, row.lv2, kRate, row.block, row.block);
     ASSERT_TRUE (d.send && d.receiver);
     d.receiver->setParameterText ("Release", "50");
     d.receiver->setParameterText ("Lookahead", kChoices[row.choice]);
     const int latency = samplesOf (kChoiceMs[row.choice]);
-    standStill (d, row.block, kStretch, latency);
-    setPlaying (d, true);
+    d.standStill (row.block, row.block, kStretch, latency);
+    d.setPlaying (true);
 
     const double leadSeconds = kChoiceMs[row.choice] * 0.001;
     for (int pass = 0; pass < 4; ++pass)
@@ -134,8 +84,8 @@ TEST_P (Replay, EachPassHearsOnlyItsOwnVoice)
 
         if (row.stopBetween)
         {
-            standStill (d, row.block, kStretch + scene.numSamples (), latency);
-            setPlaying (d, true);
+            d.standStill (row.block, row.block, kStretch + scene.numSamples (), latency);
+            d.setPlaying (true);
         }
     }
 }
@@ -171,7 +121,7 @@ TEST_P (LookaheadChange, TheNextPassLeadsByTheNewLookaheadAndReleasesAsWithoutOn
     // pass made with another lookahead lie elsewhere on the timeline than those of this one.
     const auto row = GetParam ();
     const CycleDuet scene (kRate, 5.2, {{1.2, 1.8}, {3.4, 4.0}});
-    auto d = load (false, row.lv2, row.block);
+    auto d = LoadedDuet::load (false, row.lv2, kRate, row.block, row.block);
     ASSERT_TRUE (d.send && d.receiver);
     d.receiver->setParameterText ("Release", "50");
 
@@ -181,8 +131,8 @@ TEST_P (LookaheadChange, TheNextPassLeadsByTheNewLookaheadAndReleasesAsWithoutOn
     {
         d.receiver->setParameterText ("Lookahead", kChoices[choice]);
         const int latency = samplesOf (kChoiceMs[choice]);
-        standStill (d, row.block, kStretch - latency, latency);
-        setPlaying (d, true);
+        d.standStill (row.block, row.block, kStretch - latency, latency);
+        d.setPlaying (true);
         const auto out = scene.render (*d.send, *d.receiver, row.block, kStretch,
                                        CycleDuet::Order::alternating, CycleDuet::Timeline::rolling, -latency);
 
@@ -251,14 +201,14 @@ TEST_P (LiveInput, TheMusicFollowsTheLiveVoiceAndReleasesOnTime)
     const auto row = GetParam ();
     const CycleDuet scene (kRate, 3.4, {{0.6, 1.2}});
     const auto& word = scene.words ()[0];
-    auto d = load (false, false, row.block);
+    auto d = LoadedDuet::load (false, false, kRate, row.block, row.block);
     ASSERT_TRUE (d.send && d.receiver);
     d.receiver->setParameterText ("Lookahead", "200 ms");
     const int latency = samplesOf (200);
-    standStill (d, row.block, kStretch, latency);
+    d.standStill (row.block, row.block, kStretch, latency);
 
     // What the release takes after a word while the host plays.
-    setPlaying (d, true);
+    d.setPlaying (true);
     const auto played =
         scene.render (*d.send, *d.receiver, row.block, kStretch, CycleDuet::Order::alternating);
     const double releasePlayed =
@@ -273,7 +223,7 @@ TEST_P (LiveInput, TheMusicFollowsTheLiveVoiceAndReleasesOnTime)
         d.send->playHead ().setGivesPosition (false);
         d.receiver->playHead ().setGivesPosition (false);
     }
-    standStill (d, row.block, at, latency);
+    d.standStill (row.block, row.block, at, latency);
     const auto live = scene.render (*d.send, *d.receiver, row.block, at, CycleDuet::Order::alternating,
                                     CycleDuet::Timeline::standing);
     const double releaseLive = scene.firstTimeAbove (live, latency, word.endSeconds, -0.5) - word.endSeconds;

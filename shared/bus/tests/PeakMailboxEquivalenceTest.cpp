@@ -30,18 +30,34 @@ constexpr auto kLatest = std::numeric_limits<std::int64_t>::max ();
 
 /** The reading rule as written: every read scans the ring's newest records from scratch and
     takes each one it has not taken before that is complete now, oldest first, into the window:
-    below it dropped, above it waiting (at most 32, the oldest dropped first) until the window
-    reaches it, inside it counted (by arrival: at the reader's clock, with a position or without,
-    and never the newest-record fallback), at a key that never falls below the last one counted, for as
-    long as it is one of the newest kHistory counted and the window has not left it. A window
-    that moves back, or comes after reads without one, starts over from what the ring holds. */
+    below it dropped, above it waiting until the window reaches it (dropped at a read that finds
+    it not reached and no longer among the ring's newest 256), inside it counted (by arrival: at the reader's
+   clock, with a position or without, and never the newest-record fallback), at a key that never falls below
+   the last one counted, for as long as it is one of the newest kHistory counted and the window has not left
+   it. A window that moves back, or comes after reads without one, starts over from what the ring holds. */
 struct PlainReader
 {
     struct Copy
     {
         std::int64_t position;
+        std::int32_t numSamples;
         float peak0, peak1;
     };
+
+    struct Waiting
+    {
+        std::uint64_t index;
+        std::int64_t key, reach;
+        float peak0, peak1;
+    };
+
+    /** A record of a Send block longer than the reader's stays in the window for as much longer
+        as 1.5 times its length exceeds the half width (lengths capped at 65536). */
+    static std::int64_t reachOf (std::int64_t key, std::int32_t numSamples, std::int64_t A)
+    {
+        const __int128 n = std::clamp<std::int32_t> (numSamples, 0, 65536);
+        return clamp ((__int128) key + std::max<__int128> (0, n + n / 2 - A));
+    }
 
     struct Counted
     {
@@ -64,8 +80,8 @@ struct PlainReader
     std::int64_t lastLo = 0, lastHi = 0;
     std::map<std::uint64_t, Copy> taken; // by index, while among the ring's newest 256
     std::vector<Counted> counted;        // in the order counted
-    std::vector<Copy> waiting;
-    bool backValid = false; // the last one counted still lay in the window at the last read
+    std::vector<Waiting> waiting;        // in the order found
+    bool backValid = false;              // the last one counted still lay in the window at the last read
 
     void resetTo (std::uint64_t count)
     {
@@ -133,12 +149,15 @@ struct PlainReader
 
         if (placing)
         {
-            std::vector<Copy> still;
+            std::vector<Waiting> still;
             for (const auto& w : waiting)
-                if (w.position > hi)
-                    still.push_back (w);
-                else if (w.position >= lo)
-                    count (w.position, w.peak0, w.peak1);
+                if (w.key > hi)
+                {
+                    if (w.index - low >= readLow - low) // else it left the ring before the window reached it
+                        still.push_back (w);
+                }
+                else if (w.reach >= lo)
+                    count (w.reach, w.peak0, w.peak1);
             waiting = still;
         }
 
@@ -156,7 +175,8 @@ struct PlainReader
                 torn = torn || s == e - 1;
                 continue;
             }
-            const Copy copy{cell.position.load (), cell.peak0.load (), cell.peak1.load ()};
+            const Copy copy{cell.position.load (), cell.numSamples.load (), cell.peak0.load (),
+                            cell.peak1.load ()};
             if (cell.seq.load () != e)
             {
                 torn = true;
@@ -166,16 +186,15 @@ struct PlainReader
             if (!placing || (!byArrival && copy.position == kEarliest))
                 continue;
             const auto key = byArrival ? clock : copy.position;
-            if (key < lo)
+            const auto reach = reachOf (key, copy.numSamples, A);
+            if (reach < lo)
                 continue;
             if (key > hi)
             {
-                if (waiting.size () == 32)
-                    waiting.erase (waiting.begin ());
-                waiting.push_back ({key, copy.peak0, copy.peak1});
+                waiting.push_back ({idx, key, reach, copy.peak0, copy.peak1});
                 continue;
             }
-            count (key, copy.peak0, copy.peak1);
+            count (reach, copy.peak0, copy.peak1);
         }
         high = c;
         if (placing)
@@ -268,6 +287,7 @@ struct SteppedWriter
     Step step = idle;
     std::uint64_t n = 0;
     std::int64_t position = 0;
+    std::int32_t numSamples = 64;
     float peak0 = 0, peak1 = 0;
 
     /** Does the next step; false when the record is finished (or skipped this ring). */
@@ -285,7 +305,7 @@ struct SteppedWriter
                 return;
             case claimed:
                 ring.ring[n & 255].position.store (position);
-                ring.ring[n & 255].numSamples.store (64);
+                ring.ring[n & 255].numSamples.store (numSamples);
                 step = halfDone;
                 return;
             case halfDone:
@@ -323,6 +343,8 @@ public:
             r.plain.resetTo (start);
         }
         timeline = pick (4) == 0 ? kLatest - 100000 : (std::int64_t) pick (1'000'000);
+        // Some writers' timelines run far ahead of the reader's: their records wait for the window.
+        lead = pick (3) == 0 ? (std::int64_t) pick (200'000) : 0;
     }
 
     std::uint64_t pick (std::uint64_t n)
@@ -347,6 +369,20 @@ public:
         }
     }
 
+    /** A Send's block length: mostly one a host runs, now and then one that a damaged record holds. */
+    std::int32_t writerBlock ()
+    {
+        switch (pick (20))
+        {
+            case 0:
+                return -5;
+            case 1:
+                return std::numeric_limits<std::int32_t>::max ();
+            default:
+                return 16 << pick (9);
+        }
+    }
+
     std::int64_t writerPosition ()
     {
         switch (pick (24))
@@ -359,8 +395,9 @@ public:
                 return kEarliest + 1;
             default:
             {
-                const auto offset = (std::int64_t) pick (6000) - 3000;
-                return timeline > kLatest - 3000 ? kLatest - (std::int64_t) pick (6000) : timeline + offset;
+                const auto offset = (std::int64_t) pick (6000) - 3000 + lead;
+                return timeline > kLatest - 3000 - lead ? kLatest - (std::int64_t) pick (6000)
+                                                        : timeline + offset;
             }
         }
     }
@@ -398,6 +435,7 @@ public:
         if (w.step == SteppedWriter::idle)
         {
             w.position = writerPosition ();
+            w.numSamples = writerBlock ();
             w.peak0 = peak ();
             w.peak1 = peak ();
             finishLaggards (ring);
@@ -484,7 +522,7 @@ public:
     std::mt19937_64 rng;
     int readChance = 10;
     bool prepares = true;
-    std::int64_t timeline = 0, lookahead = 0, clock = 0;
+    std::int64_t timeline = 0, lookahead = 0, clock = 0, lead = 0;
     PlainReader::Kind kind = PlainReader::Kind::around;
     int maxBlock = 0;
 };
@@ -589,6 +627,7 @@ TEST (PeakMailboxEquivalence, GarbageBehindTheCounterIsSafeAndForgottenOnceOutOf
                 if (w.step == SteppedWriter::idle)
                 {
                     w.position = h.writerPosition ();
+                    w.numSamples = h.writerBlock ();
                     w.peak0 = h.peak ();
                     w.peak1 = h.peak ();
                 }

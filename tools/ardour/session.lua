@@ -29,6 +29,10 @@
 --   QUORRIN_EXPORT     folder for them: <n>/export.wav, a WAV file of four channels: voice,
 --                      dry voice, music, dry music
 --   QUORRIN_BUFFER     the dummy backend's buffer size (default 1024)
+--   QUORRIN_LATENCY_AFTER_SEND  where the plug-ins are added: a delay of that many samples that
+--                      reports it as its latency (quorrin-delay.lua, among Ardour's scripts) after
+--                      the Send on the voice track, Ardour's latency of the track awaited; prints
+--                      "after the send <processor> <latency>" and "route latency voice ..., music ..."
 -- Prints "block <samples>", "latency ...", "control <track> <value> <name>" for each control
 -- of the two plug-ins, "exported <n>", "saved"; ends with "done". An edit prints what it did.
 
@@ -109,6 +113,28 @@ local function set_lookahead (choice)
 	c:set_value (d.lower + choice * (d.upper - d.lower) / 5, PBD.GroupControlDisposition.NoGroup)
 end
 
+-- A plug-in with latency after the Send: Ardour runs the voice track's processors before it
+-- that much ahead, so the Send is handed positions ahead of the Receiver's.
+local function add_delay_after_send (samples)
+	local p = ARDOUR.LuaAPI.new_luaproc (Session, "Quorrin Delay")
+	if p:isnil () then fail ("no delay among Ardour's scripts") end
+	local voice = track ("voice")
+	voice:add_processor_by_index (p, 1, nil, true)
+	if voice:nth_plugin (1):name () ~= "Quorrin Delay" or voice:nth_plugin (0):name () == "Quorrin Delay" then
+		fail ("the delay is not after the Send")
+	end
+	control (p, "Delay", "delay"):set_value (samples, PBD.GroupControlDisposition.NoGroup)
+	-- Its latency is known from its first run on; Ardour compensates it from its next cycles.
+	for _ = 1, 100 do
+		if p:signal_latency () == samples then break end
+		ARDOUR.LuaAPI.usleep (100000)
+	end
+	say ("after the send " .. voice:nth_plugin (1):name () .. " " .. p:signal_latency ())
+	if p:signal_latency () ~= samples then fail ("Ardour's latency of the delay is not " .. samples) end
+	ARDOUR.LuaAPI.usleep (500000)
+	say ("route latency voice " .. voice:signal_latency () .. ", music " .. track ("music"):signal_latency ())
+end
+
 local function add_plugins ()
 	for _, spec in ipairs ({ { "voice", kind.send }, { "music", kind.receiver } }) do
 		local p = ARDOUR.LuaAPI.new_plugin (Session, spec[2], kind.type, "")
@@ -116,6 +142,8 @@ local function add_plugins ()
 		track (spec[1]):add_processor_by_index (p, 0, nil, true)
 	end
 	set_lookahead (lookahead)
+	local delay = tonumber (os.getenv ("QUORRIN_LATENCY_AFTER_SEND") or "")
+	if delay then add_delay_after_send (delay) end
 end
 
 local function voice_playlist () return track ("voice"):to_track ():playlist () end

@@ -14,6 +14,56 @@ void RingReadCache::startOver (const SharedAudioBus& ring, std::uint64_t newLow)
     queue1.clear ();
 }
 
+inline bool RingReadCache::waits (const Waiting& w, const Window& window, std::uint64_t readLow) noexcept
+{
+    // A record the window reaches now counts, also when its cell was claimed again since the
+    // last update; one the window has not reached leaves once the ring no longer holds it.
+    if (w.key > window.hi)
+        return rel (w.index) >= rel (readLow);
+
+    if (w.reach >= window.lo)
+    {
+        queue0.push (w.reach, peakOrderKey (w.peak0));
+        queue1.push (w.reach, peakOrderKey (w.peak1));
+    }
+    return false;
+}
+
+inline void RingReadCache::placeWaiting (const Window& window, std::uint64_t readLow) noexcept
+{
+    if (!waitingInOrder)
+    {
+        placeWaitingOutOfOrder (window, readLow);
+        return;
+    }
+
+    // The front is the oldest and the lowest: the first one that stays holds the rest.
+    while (numWaiting > 0 && !waits (waiting[waitHead], window, readLow))
+    {
+        waitHead = (waitHead + 1) & kWaitMask;
+        --numWaiting;
+    }
+}
+
+void RingReadCache::placeWaitingOutOfOrder (const Window& window, std::uint64_t readLow) noexcept
+{
+    int kept = 0;
+
+    for (int i = 0; i < numWaiting; ++i)
+    {
+        const auto& w = waiting[(waitHead + i) & kWaitMask];
+        if (waits (w, window, readLow))
+            waiting[(waitHead + kept++) & kWaitMask] = w;
+    }
+
+    numWaiting = kept;
+    waitingInOrder = true;
+
+    for (int i = 1; i < numWaiting; ++i)
+        waitingInOrder = waitingInOrder && inOrder (waiting[(waitHead + i - 1) & kWaitMask],
+                                                    waiting[(waitHead + i) & kWaitMask]);
+}
+
 bool RingReadCache::update (const SharedAudioBus& ring, std::uint64_t newLow, std::uint64_t count,
                             const Window& window) noexcept
 {
@@ -152,82 +202,31 @@ void RingReadCache::take (std::uint64_t idx, const Record& r, const Window& wind
         return;
 
     const auto key = window.stamp != kUnknown ? window.stamp : r.position;
-    place (idx, r, key, reachOf (key, r.numSamples, window.halfWindow), window);
-}
+    const auto reach = reachOf (key, r.numSamples, window.halfWindow);
 
-void RingReadCache::place (std::uint64_t idx, const Record& r, std::int64_t key, std::int64_t reach,
-                           const Window& window) noexcept
-{
     if (reach < window.lo)
         return; // the window only moves on: it never reaches this record again
 
     if (key > window.hi)
     {
-        wait (idx, key, reach, r);
+        // Only the newest lap of indices waits (placeWaiting drops the older ones first), so the
+        // circle is full only for a counter that went wild: then the oldest goes.
+        if (numWaiting == (int) kLap)
+        {
+            waitHead = (waitHead + 1) & kWaitMask;
+            --numWaiting;
+        }
+
+        auto& slot = waiting[(waitHead + numWaiting) & kWaitMask];
+        slot = Waiting{idx, key, reach, r.peak0, r.peak1};
+        waitingInOrder = numWaiting == 0 ||
+                         (waitingInOrder && inOrder (waiting[(waitHead + numWaiting - 1) & kWaitMask], slot));
+        ++numWaiting;
         return;
     }
 
     queue0.push (reach, peakOrderKey (r.peak0));
     queue1.push (reach, peakOrderKey (r.peak1));
-}
-
-void RingReadCache::wait (std::uint64_t idx, std::int64_t key, std::int64_t reach, const Record& r) noexcept
-{
-    // Only the newest lap of indices waits (placeWaiting drops the older ones first), so the
-    // circle is full only for a counter that went wild: then the oldest goes.
-    if (numWaiting == (int) kLap)
-    {
-        waitHead = (waitHead + 1) & kWaitMask;
-        --numWaiting;
-    }
-
-    const Waiting w{idx, key, reach, r.peak0, r.peak1};
-    waitingInOrder =
-        numWaiting == 0 || (waitingInOrder && inOrder (waiting[(waitHead + numWaiting - 1) & kWaitMask], w));
-    waiting[(waitHead + numWaiting) & kWaitMask] = w;
-    ++numWaiting;
-}
-
-void RingReadCache::placeWaiting (const Window& window, std::uint64_t readLow) noexcept
-{
-    // A record the window reaches now counts, also when its cell was claimed again since the
-    // last update; one the window has not reached leaves once the ring no longer holds it.
-    const auto stays = [&] (const Waiting& w)
-    {
-        if (w.key > window.hi)
-            return rel (w.index) >= rel (readLow);
-
-        if (w.reach >= window.lo)
-        {
-            queue0.push (w.reach, peakOrderKey (w.peak0));
-            queue1.push (w.reach, peakOrderKey (w.peak1));
-        }
-        return false;
-    };
-
-    if (waitingInOrder)
-    {
-        // The front is the oldest and the lowest: the first one that stays holds the rest.
-        for (; numWaiting > 0 && !stays (waiting[waitHead]); --numWaiting)
-            waitHead = (waitHead + 1) & kWaitMask;
-        return;
-    }
-
-    int kept = 0;
-
-    for (int i = 0; i < numWaiting; ++i)
-    {
-        const auto& w = waiting[(waitHead + i) & kWaitMask];
-        if (stays (w))
-            waiting[(waitHead + kept++) & kWaitMask] = w;
-    }
-
-    numWaiting = kept;
-    waitingInOrder = true;
-
-    for (int i = 1; i < numWaiting; ++i)
-        waitingInOrder = waitingInOrder && inOrder (waiting[(waitHead + i - 1) & kWaitMask],
-                                                    waiting[(waitHead + i) & kWaitMask]);
 }
 
 bool RingReadCache::newest (Record& out) const noexcept

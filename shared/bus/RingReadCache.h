@@ -3,6 +3,7 @@
 #include "PeakWindowQueue.h"
 #include "SharedAudioBusSegment.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -62,11 +63,16 @@ public:
         which the next record only follows that much later. */
     static std::int64_t reachOf (std::int64_t key, std::int32_t numSamples, std::int64_t halfWindow) noexcept
     {
+        const std::int64_t n = numSamples;
+        if (n + n / 2 <= halfWindow)
+            return key; // a block no longer than the reader's, or a nonsense length
+
         // A length no host runs caps what a damaged record can hold the window by.
-        const std::int64_t n = numSamples < 0 ? 0 : numSamples > kLongestBlock ? kLongestBlock : numSamples;
-        const std::int64_t extra = n + n / 2 - halfWindow;
-        return extra <= 0 ? key
-               : key > std::numeric_limits<std::int64_t>::max () - extra
+        const std::int64_t capped = std::min<std::int64_t> (n, kLongestBlock);
+        const std::int64_t extra = capped + capped / 2 - halfWindow;
+        if (extra <= 0)
+            return key;
+        return key > std::numeric_limits<std::int64_t>::max () - extra
                    ? std::numeric_limits<std::int64_t>::max ()
                    : key + extra;
     }
@@ -124,12 +130,10 @@ private:
     void startOver (const SharedAudioBus& ring, std::uint64_t low) noexcept;
     void readCell (const SharedAudioBus& ring, std::uint64_t idx, const Window& window, bool& torn) noexcept;
     void take (std::uint64_t idx, const Record& r, const Window& window) noexcept;
-    void place (std::uint64_t idx, const Record& r, std::int64_t key, std::int64_t reach,
-                const Window& window) noexcept;
     void readPending (const SharedAudioBus& ring, std::uint64_t from, std::uint64_t to, std::uint64_t readLow,
                       const Window& window, bool& torn) noexcept;
     void placeWaiting (const Window& window, std::uint64_t readLow) noexcept;
-    void wait (std::uint64_t idx, std::int64_t key, std::int64_t reach, const Record& r) noexcept;
+    void placeWaitingOutOfOrder (const Window& window, std::uint64_t readLow) noexcept;
 
     /** Index order relative to the baseline, so that comparisons survive the counter wrapping. */
     std::uint64_t rel (std::uint64_t idx) const noexcept { return idx - low; }
@@ -168,6 +172,8 @@ private:
     {
         return b.key >= a.key && b.index - a.index - 1 < kLap - 1;
     }
+
+    bool waits (const Waiting& w, const Window& window, std::uint64_t readLow) noexcept;
 
     Waiting waiting[kLap];
     int waitHead = 0, numWaiting = 0;

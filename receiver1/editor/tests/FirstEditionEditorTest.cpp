@@ -217,6 +217,36 @@ TEST (FirstEditionEditor, PresetNamesKeepTheirDotsAndALongOneIsShortenedInTheMen
     presetFolder ().deleteRecursively ();
 }
 
+// The first edition shares the folder and the rule: "Default" cannot be saved, and a file of
+// that name lists as "Default.preset" and loads what it holds.
+TEST (FirstEditionEditor, ADefaultPresetFileLoadsWhatItHoldsAndTheNameIsRefusedWhenSaving)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    juce::StringArray refusals;
+    e.getPresetMenu ().tellRefused = [&refusals] (const juce::String& why) { refusals.add (why); };
+
+    receiver2_test::setReal (f.processor, "attack", 100.0f);
+    e.getPresetMenu ().saveChosenFile (presetFolder ().getChildFile ("Default"));
+    EXPECT_EQ (refusals.size (), 1);
+    EXPECT_FALSE (presetFolder ().getChildFile ("Default.preset").exists ());
+
+    e.savePreset ("Older");
+    ASSERT_TRUE (presetFolder ()
+                     .getChildFile ("Older.preset")
+                     .moveFileTo (presetFolder ().getChildFile ("Default.preset")));
+    e.loadPresetList ();
+    ASSERT_EQ (e.getPresetBox ().getNumItems (), 2);
+    EXPECT_EQ (e.getPresetBox ().getItemText (1), "Default.preset");
+
+    receiver2_test::setReal (f.processor, "attack", 5.0f);
+    e.getPresetBox ().setText ("Default.preset", juce::sendNotificationSync);
+    EXPECT_NEAR (receiver2_test::getReal (f.processor, "attack"), 100.0f, 1e-3f);
+    e.getPresetBox ().setText ("Default", juce::sendNotificationSync);
+    EXPECT_NEAR (receiver2_test::getReal (f.processor, "attack"), 70.0f, 1e-3f);
+    presetFolder ().deleteRecursively ();
+}
+
 TEST (FirstEditionEditor, ANameTooLongToSaveIsSavedShortened)
 {
     FirstEditionEditor f;

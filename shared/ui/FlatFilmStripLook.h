@@ -42,6 +42,10 @@ public:
                             bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                             const juce::String& text, const juce::String& shortcutKeyText,
                             const juce::Drawable* icon, const juce::Colour* textColour) override;
+    /** A menu row's text as drawn in a row width pixels wide: whole, or when it is wider, the
+        longest start of it, in whole characters, that fits with "…" after it (just "…" when
+        not even that fits). The one rule for every menu of every editor. */
+    static juce::String fitRowText (const juce::String& text, const juce::Font& font, float width);
     /** The base look's size, no wider than kMaxMenuItemWidth. */
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;

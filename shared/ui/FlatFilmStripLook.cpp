@@ -29,9 +29,9 @@ juce::Font FlatFilmStripLook::getPopupMenuFont ()
     return montserrat (12.0f);
 }
 
-juce::Font FlatFilmStripLook::getLabelFont (juce::Label&)
+juce::Font FlatFilmStripLook::getLabelFont (juce::Label& label)
 {
-    return montserrat (12.0f);
+    return montserratOr (label.getText (), 12.0f);
 }
 
 void FlatFilmStripLook::drawPopupMenuBackground (juce::Graphics& g, int, int)
@@ -57,7 +57,7 @@ void FlatFilmStripLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
         g.setColour (juce::Colour (kHighlightedItem));
         g.fillRect (area);
     }
-    const auto rowFont = montserrat (12.0f);
+    const auto rowFont = montserratOr (text, 12.0f);
     const int width = juce::jmax (0, area.getWidth () - 8);
     g.setColour (juce::Colours::white);
     g.setFont (rowFont);
@@ -95,6 +95,11 @@ void FlatFilmStripLook::getIdealPopupMenuItemSize (const juce::String& text, boo
 {
     LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
                                                idealHeight);
+    // The base measured the text in Montserrat; a row drawn in another font is as much wider.
+    const auto rowFont = montserratOr (text, 12.0f);
+    if (!isSeparator && rowFont.getTypefacePtr () != montserrat (12.0f).getTypefacePtr ())
+        idealWidth += juce::roundToInt (rowFont.getStringWidthFloat (text) -
+                                        montserrat (12.0f).getStringWidthFloat (text));
     idealWidth = juce::jmin (idealWidth, kMaxMenuItemWidth);
 }
 

@@ -16,6 +16,9 @@ packages=(
     lv2-dev lilv-utils sordi
     jackd2 jalv
     ardour xvfb xauth xdotool imagemagick
+    # Fonts with Chinese and Japanese characters, emoji and musical signs, which the embedded
+    # font lacks: the editors' test of drawing preset names in other scripts draws with them.
+    fonts-wqy-microhei fonts-freefont-ttf
 )
 
 missing=()

@@ -8,7 +8,6 @@ namespace receiver1
 namespace
 {
 constexpr juce::uint32 kFlatBox = 0xff1a1a1a;
-constexpr juce::uint32 kHighlight = 0xff2a2a2a;
 constexpr int kThresholdFrameHeight = 255;
 constexpr int kThresholdScaleHeight = 186;
 
@@ -145,20 +144,16 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
                 false);
 }
 
-void CustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool,
-                                           bool isActive, bool isHighlighted, bool, bool,
-                                           const juce::String& text, const juce::String&,
-                                           const juce::Drawable*, const juce::Colour*)
+void CustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                           bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
+                                           bool hasSubMenu, const juce::String& text,
+                                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                           const juce::Colour* textColour)
 {
-    if (isActive && isHighlighted)
-    {
-        g.setColour (juce::Colour (kHighlight));
-        g.fillRect (area);
-    }
-    g.setColour (juce::Colours::white);
-    g.setFont (montserrat (12.0f));
-    g.drawFittedText (text, area.getX () + 4, area.getY (), juce::jmax (0, area.getWidth () - 8),
-                      juce::jmax (0, area.getHeight ()), juce::Justification::centredLeft, 1, 1.0f);
+    if (isSeparator)
+        return;
+    FlatFilmStripLook::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                          text, shortcutKeyText, icon, textColour);
 }
 
 void CustomLookAndFeel::drawComboBox (juce::Graphics& g, int, int, bool, int, int, int, int, juce::ComboBox&)

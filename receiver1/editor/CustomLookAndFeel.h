@@ -7,7 +7,8 @@ namespace receiver1
 /** The look of the first-edition Receiver editor. Knobs named "Amount", "Attack" and
     "Release" and the slider named "Threshold" draw frames of their own film strips; toggles
     whose names contain "Receiver" (the selector's) or "Sync" draw fixed images, the others
-    the bypass switch with its text below. Every combo box is a flat dark rectangle.
+    the bypass switch with its text below. Every combo box is a flat dark rectangle; menu
+    rows are drawn by the shared look's rule, so long names end in "…" as in every editor.
     The editor sets it on its controls one by one. [message thread] only.
 */
 class CustomLookAndFeel : public FlatFilmStripLook
@@ -17,6 +18,7 @@ public:
     ~CustomLookAndFeel () override;
 
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    /** The shared look's rows, without its separator line: a separator shows nothing here. */
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator,
                             bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                             const juce::String& text, const juce::String& shortcutKeyText,

@@ -29,9 +29,9 @@ juce::Font FlatFilmStripLook::getPopupMenuFont ()
     return montserrat (12.0f);
 }
 
-juce::Font FlatFilmStripLook::getLabelFont (juce::Label&)
+juce::Font FlatFilmStripLook::getLabelFont (juce::Label& label)
 {
-    return montserrat (12.0f);
+    return montserratOr (label.getText (), 12.0f);
 }
 
 void FlatFilmStripLook::drawPopupMenuBackground (juce::Graphics& g, int, int)
@@ -57,10 +57,36 @@ void FlatFilmStripLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
         g.setColour (juce::Colour (kHighlightedItem));
         g.fillRect (area);
     }
+    const auto rowFont = montserratOr (text, 12.0f);
+    const int width = juce::jmax (0, area.getWidth () - 8);
     g.setColour (juce::Colours::white);
-    g.setFont (montserrat (12.0f));
-    g.drawFittedText (text, area.getX () + 4, area.getY (), juce::jmax (0, area.getWidth () - 8),
-                      juce::jmax (0, area.getHeight ()), juce::Justification::centredLeft, 1, 1.0f);
+    g.setFont (rowFont);
+    g.drawFittedText (fitRowText (text, rowFont, static_cast<float> (width)), area.getX () + 4, area.getY (),
+                      width, juce::jmax (0, area.getHeight ()), juce::Justification::centredLeft, 1, 1.0f);
+}
+
+juce::String FlatFilmStripLook::fitRowText (const juce::String& text, const juce::Font& font, float width)
+{
+    // As the row draws it: spaces at either end take no room.
+    const auto shown = text.trim ();
+    if (font.getStringWidthFloat (shown) <= width)
+        return shown;
+
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    // Whole characters, so a name is never cut inside a surrogate pair or a UTF-8 sequence.
+    int fits = 0;
+    for (int lo = 0, hi = shown.length (); lo <= hi;)
+    {
+        const int mid = (lo + hi) / 2;
+        if (font.getStringWidthFloat (shown.substring (0, mid).trimEnd () + ellipsis) <= width)
+        {
+            fits = mid;
+            lo = mid + 1;
+        }
+        else
+            hi = mid - 1;
+    }
+    return shown.substring (0, fits).trimEnd () + ellipsis;
 }
 
 void FlatFilmStripLook::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
@@ -69,6 +95,11 @@ void FlatFilmStripLook::getIdealPopupMenuItemSize (const juce::String& text, boo
 {
     LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
                                                idealHeight);
+    // The base measured the text in Montserrat; a row drawn in another font is as much wider.
+    const auto rowFont = montserratOr (text, 12.0f);
+    if (!isSeparator && rowFont.getTypefacePtr () != montserrat (12.0f).getTypefacePtr ())
+        idealWidth += juce::roundToInt (rowFont.getStringWidthFloat (text) -
+                                        montserrat (12.0f).getStringWidthFloat (text));
     idealWidth = juce::jmin (idealWidth, kMaxMenuItemWidth);
 }
 

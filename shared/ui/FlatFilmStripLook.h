@@ -32,9 +32,17 @@ public:
 
     /** The embedded face at the height (every caller asks for 12). */
     juce::Font montserrat (float height) const { return font.font (height); }
+    /** The font for text that may hold any script (preset names): the embedded face, or a
+        system font with the glyphs it lacks (EmbeddedFont::fontFor). */
+    juce::Font montserratOr (const juce::String& text, float height) const
+    {
+        return font.fontFor (text, height);
+    }
 
     juce::Font getTextButtonFont (juce::TextButton&, int) override;
     juce::Font getPopupMenuFont () override;
+    /** Montserrat 12, or a system font for a text in a script it lacks (a preset's name in
+        the box). */
     juce::Font getLabelFont (juce::Label&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
@@ -42,7 +50,12 @@ public:
                             bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                             const juce::String& text, const juce::String& shortcutKeyText,
                             const juce::Drawable* icon, const juce::Colour* textColour) override;
-    /** The base look's size, no wider than kMaxMenuItemWidth. */
+    /** A menu row's text as drawn in a row width pixels wide: whole, or when it is wider, the
+        longest start of it, in whole characters, that fits with "…" after it (just "…" when
+        not even that fits). The one rule for every menu of every editor. */
+    static juce::String fitRowText (const juce::String& text, const juce::Font& font, float width);
+    /** The base look's size, measured in the font the row is drawn in, no wider than
+        kMaxMenuItemWidth. */
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
     /** The flat box with its arrow zone; the button arguments play no part. */

@@ -1,5 +1,7 @@
 #include "PresetFileStore.h"
 
+#include "PresetNameRule.h"
+
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -245,13 +247,23 @@ juce::File PresetFileStore::fileFor (const juce::String& name) const
     return file;
 }
 
+juce::String PresetFileStore::nameChosen (const juce::File& chosen) const
+{
+    if (!chosen.isAChildOf (folder) || chosen.getParentDirectory () == folder)
+        return presetNameOf (chosen);
+
+    // The path below the preset folder, with '/' between its parts, the extension dropped.
+    auto path = chosen.getRelativePathFrom (folder).replaceCharacter (juce::File::getSeparatorChar (), '/');
+    const bool typedExtension = juce::File::areFileNamesCaseSensitive ()
+                                    ? path.endsWith (kExtension)
+                                    : path.endsWithIgnoreCase (kExtension);
+    if (typedExtension && !path.endsWith (juce::String ("/") + kExtension))
+        path = path.dropLastCharacters (juce::String (kExtension).length ());
+    return path;
+}
+
 bool PresetFileStore::applyNamed (const juce::String& name)
 {
-    if (name == kDefaultName)
-    {
-        applyDefaults ();
-        return true;
-    }
     const auto file = fileFor (name);
     return file != juce::File () && loadFile (file);
 }
@@ -303,7 +315,7 @@ juce::String PresetFileStore::toText () const
 bool PresetFileStore::save (const juce::String& name) const
 {
     const auto file = fileFor (name);
-    if (file == juce::File ())
+    if (file == juce::File () || PresetNameRule::whyRefused (name).isNotEmpty ())
         return false;
     if (!folder.isDirectory ())
         folder.createDirectory ();

@@ -72,8 +72,16 @@ public:
         empty stays whole: ".preset" is a hidden name, not an extension. */
     static juce::String presetNameOf (const juce::File& file);
 
-    /** The named preset, or the defaults for "Default"; returns false when nothing was
-        applied (missing, unreadable or refused file). */
+    /** The name that a file chosen in the save dialog stands for. The dialog starts in the
+        preset folder, where a name typed with a folder ("mix/vocal") comes back as a file in
+        a folder below it: such a file stands for its whole path from the preset folder, so
+        that the name can be refused rather than shortened to "vocal". A file anywhere else
+        (the dialog was moved) stands for its own name. A trailing ".preset" is dropped. */
+    juce::String nameChosen (const juce::File& chosen) const;
+
+    /** Applies the preset file of that name; a file named "Default" is a file like any other
+        (the built-in settings are applyDefaults). Returns false when nothing was applied
+        (missing, unreadable or refused file). */
     bool applyNamed (const juce::String& name);
 
     /** Every preset parameter returns to its default. */
@@ -88,8 +96,8 @@ public:
     /** The preset text of the current settings (the file's whole contents). */
     juce::String toText () const;
 
-    /** Writes the current settings as name + ".preset"; false when the name is refused or
-        the write failed, in which case an existing file is left whole. */
+    /** Writes the current settings as name + ".preset"; false when the name is refused
+        (PresetNameRule) or the write failed, in which case an existing file is left whole. */
     bool save (const juce::String& name) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "PresetMenu.h"
 
+#include "PresetNameRule.h"
+
 PresetMenu::PresetMenu (juce::ComboBox& b, PresetFileStore& s, juce::Component& o, bool saveItem)
     : box (b)
     , store (s)
@@ -8,6 +10,7 @@ PresetMenu::PresetMenu (juce::ComboBox& b, PresetFileStore& s, juce::Component& 
     , alive (std::make_shared<PresetMenu*> (this))
 {
     askOverwrite = [this] (std::function<void (bool)> answer) { showOverwriteQuestion (std::move (answer)); };
+    tellRefused = [this] (const juce::String& why) { showRefusal (why); };
 }
 
 PresetMenu::~PresetMenu ()
@@ -20,12 +23,14 @@ void PresetMenu::loadPresetList ()
     box.clear (juce::dontSendNotification);
     box.addItem (PresetFileStore::kDefaultName, kDefaultId);
 
-    int id = kFirstPresetId;
+    listedNames.clearQuick ();
     for (const auto& name : store.listPresets ())
     {
+        const int id = kFirstPresetId + listedNames.size ();
         if (id >= kSaveId)
             break; // the ids of the presets must stay below the save item's
-        box.addItem (name, id++);
+        box.addItem (PresetNameRule::rowText (name), id);
+        listedNames.add (name);
     }
 
     if (withSaveItem)
@@ -44,8 +49,10 @@ void PresetMenu::handleBoxChange ()
         launchSavePresetDialog ();
         return;
     }
-    if (id != 0)
-        store.applyNamed (box.getText ());
+    if (id == kDefaultId)
+        store.applyDefaults ();
+    else if (juce::isPositiveAndBelow (id - kFirstPresetId, listedNames.size ()))
+        store.applyNamed (listedNames[id - kFirstPresetId]);
 }
 
 void PresetMenu::savePreset (const juce::String& name)
@@ -71,9 +78,23 @@ void PresetMenu::launchSavePresetDialog ()
 
 void PresetMenu::saveChosenFile (const juce::File& chosen)
 {
-    // Dots are part of the name ("Mix v1.2"); only an extension the user typed is dropped. A
-    // name too long for the file system is shortened rather than lost.
-    const auto name = store.fitName (PresetFileStore::presetNameOf (chosen));
+    if (chosen == juce::File ())
+    {
+        loadPresetList (); // cancelled
+        return;
+    }
+
+    // Dots are part of the name ("Mix v1.2"); only an extension the user typed is dropped.
+    const auto typed = store.nameChosen (chosen);
+    if (const auto why = PresetNameRule::whyRefused (typed); why.isNotEmpty ())
+    {
+        tellRefused (why);
+        loadPresetList ();
+        return;
+    }
+
+    // A name too long for the file system is shortened rather than lost.
+    const auto name = store.fitName (typed);
     const auto target = store.fileFor (name);
 
     if (target != juce::File () && target.exists ())
@@ -92,6 +113,17 @@ void PresetMenu::saveChosenFile (const juce::File& chosen)
         savePreset (name);
     }
     loadPresetList ();
+}
+
+void PresetMenu::showRefusal (const juce::String& why)
+{
+    auto options = juce::MessageBoxOptions ()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle ("Preset Not Saved")
+                       .withMessage (why)
+                       .withButton ("OK")
+                       .withAssociatedComponent (&owner);
+    juce::AlertWindow::showAsync (options, nullptr);
 }
 
 void PresetMenu::showOverwriteQuestion (std::function<void (bool)> answer)

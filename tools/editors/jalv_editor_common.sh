@@ -119,3 +119,20 @@ opens_menu() {
     done
     return 1
 }
+
+# The preset box's save dialog, opened from the box at box_x, box_y: a click opens its menu,
+# and with nothing selected the first Down lands on "Default", the next skips the separator.
+save_dialog() { xdotool search --onlyvisible --name '^Save Preset$' 2> /dev/null | head -n 1; }
+save_dialog_open() { [ -n "$(save_dialog)" ]; }
+open_save_dialog() { # screenshot to keep when it fails
+    opens_menu || { echo "FAIL: a click on the preset box opens no menu"; exit 1; }
+    xdotool key Down Down Return
+    wait_for 100 nudging save_dialog_open || { import -window root "$1"; echo "FAIL: no save dialog"; exit 1; }
+    sleep 1
+    # JUCE's own dialog (where no zenity or kdialog is installed) gives its "file:" box no
+    # focus: a click on it, in the middle of the dialog's width and 64 pixels above its
+    # bottom, does.
+    eval "$(xdotool getwindowgeometry --shell "$(save_dialog)" | sed 's/^/DIALOG_/')"
+    xdotool mousemove --window "$(save_dialog)" $((DIALOG_WIDTH / 2)) $((DIALOG_HEIGHT - 64)) click 1
+    sleep 0.5
+}

@@ -41,20 +41,9 @@ for i in $(seq -w 1 12); do name+="Long preset name $i "; done
 kept=${name:0:234}
 [ ${#name} -eq 240 ] && [ ${#kept} -eq 234 ] || { echo "FAIL: the script's name is ${#name} bytes"; exit 1; }
 
-dialog() { xdotool search --onlyvisible --name '^Save Preset$' 2> /dev/null | head -n 1; }
-dialog_open() { [ -n "$(dialog)" ]; }
 saved() { [ -f "$presets/$kept.preset" ]; }
 
-opens_menu || { echo "FAIL: a click on the preset box opens no menu"; exit 1; }
-# Nothing selected: the first Down lands on "Default", the next skips the separator.
-xdotool key Down Down Return
-wait_for 100 nudging dialog_open || { import -window root "$prefix-dialog.png"; echo "FAIL: no save dialog"; exit 1; }
-sleep 1
-# JUCE's own dialog (where no zenity or kdialog is installed) gives its "file:" box no focus:
-# a click on it, in the middle of the dialog's width and 64 pixels above its bottom, does.
-eval "$(xdotool getwindowgeometry --shell "$(dialog)" | sed 's/^/DIALOG_/')"
-xdotool mousemove --window "$(dialog)" $((DIALOG_WIDTH / 2)) $((DIALOG_HEIGHT - 64)) click 1
-sleep 0.5
+open_save_dialog "$prefix-dialog.png"
 xdotool type --delay 10 "$name"
 import -window root "$prefix-dialog.png"
 xdotool key Return

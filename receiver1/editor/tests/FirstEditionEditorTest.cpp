@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using receiver1::CustomLookAndFeel;
@@ -213,7 +214,81 @@ TEST (FirstEditionEditor, PresetNamesKeepTheirDotsAndALongOneIsShortenedInTheMen
         ASSERT_NE (open.window (), nullptr);
         EXPECT_GE (open.window ()->getWidth (), e.getPresetBox ().getWidth ());
         EXPECT_LE (open.window ()->getWidth (), CustomLookAndFeel::kMaxMenuItemWidth + 16);
+        // For a person to look at, beside Receiver II's.
+        juce::Image picture (juce::Image::ARGB, e.getWidth (), e.getHeight (), true);
+        {
+            juce::Graphics g (picture);
+            e.paintEntireComponent (g, true);
+        }
+        EXPECT_TRUE (ui_test::writeEditorPicture (
+            picture.getClippedImage (
+                open.window ()->getBounds ().expanded (10).getIntersection (e.getLocalBounds ())),
+            juce::File (QUORRIN_EDITOR_PICTURE_DIR).getChildFile ("receiver1-long-preset-menu.png")));
     }
+
+    // The row is drawn by the rule every editor's menus share: the longest start of the name
+    // that fits, then "…", where the edge used to cut it.
+    auto& look = dynamic_cast<CustomLookAndFeel&> (e.getPresetBox ().getLookAndFeel ());
+    const juce::Rectangle<int> row (0, 0, CustomLookAndFeel::kMaxMenuItemWidth, 22);
+    auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, row.getWidth (), row.getHeight (), true);
+        juce::Graphics g (image);
+        look.drawPopupMenuBackground (g, row.getWidth (), row.getHeight ());
+        paint (g);
+        return image;
+    };
+    const auto drawn = draw (
+        [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, row, false, true, false, false, false, longName, {}, nullptr, nullptr);
+        });
+    const auto font = look.montserrat (12.0f);
+    const auto fitted =
+        FlatFilmStripLook::fitRowText (longName, font, static_cast<float> (row.getWidth () - 8));
+    EXPECT_TRUE (fitted.endsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"))));
+    const auto expected = draw (
+        [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (font);
+            g.drawFittedText (fitted, 4, 0, row.getWidth () - 8, row.getHeight (),
+                              juce::Justification::centredLeft, 1, 1.0f);
+        });
+    int differing = 0;
+    for (int y = 0; y < row.getHeight (); ++y)
+        for (int x = 0; x < row.getWidth (); ++x)
+            differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    presetFolder ().deleteRecursively ();
+}
+
+// The first edition shares the folder and the rule: "Default" cannot be saved, and a file of
+// that name lists as "Default.preset" and loads what it holds.
+TEST (FirstEditionEditor, ADefaultPresetFileLoadsWhatItHoldsAndTheNameIsRefusedWhenSaving)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    juce::StringArray refusals;
+    e.getPresetMenu ().tellRefused = [&refusals] (const juce::String& why) { refusals.add (why); };
+
+    receiver2_test::setReal (f.processor, "attack", 100.0f);
+    e.getPresetMenu ().saveChosenFile (presetFolder ().getChildFile ("Default"));
+    EXPECT_EQ (refusals.size (), 1);
+    EXPECT_FALSE (presetFolder ().getChildFile ("Default.preset").exists ());
+
+    e.savePreset ("Older");
+    ASSERT_TRUE (presetFolder ()
+                     .getChildFile ("Older.preset")
+                     .moveFileTo (presetFolder ().getChildFile ("Default.preset")));
+    e.loadPresetList ();
+    ASSERT_EQ (e.getPresetBox ().getNumItems (), 2);
+    EXPECT_EQ (e.getPresetBox ().getItemText (1), "Default.preset");
+
+    receiver2_test::setReal (f.processor, "attack", 5.0f);
+    e.getPresetBox ().setText ("Default.preset", juce::sendNotificationSync);
+    EXPECT_NEAR (receiver2_test::getReal (f.processor, "attack"), 100.0f, 1e-3f);
+    e.getPresetBox ().setText ("Default", juce::sendNotificationSync);
+    EXPECT_NEAR (receiver2_test::getReal (f.processor, "attack"), 70.0f, 1e-3f);
     presetFolder ().deleteRecursively ();
 }
 

@@ -63,6 +63,38 @@ TEST_F (ReceiverEditorPresetTest, DefaultResetsTheNineAndLeavesTheRest)
         EXPECT_EQ (processor ().apvts.getParameter (other)->getValue (), 1.0f) << other;
 }
 
+// A preset saved as "Default" would list as a second "Default" that loads the defaults: the
+// dialog refuses the name, and a file of that name already there (from an older build or by
+// hand) lists as "Default.preset" and loads what it holds, while "Default" keeps resetting.
+TEST_F (ReceiverEditorPresetTest, ADefaultPresetFileLoadsWhatItHoldsAndTheNameIsRefusedWhenSaving)
+{
+    auto& menu = editor->getPresetMenu ();
+    juce::StringArray refusals;
+    menu.tellRefused = [&refusals] (const juce::String& why) { refusals.add (why); };
+
+    setReal (processor (), "attack", 100.0f);
+    menu.saveChosenFile (presetFolder ().getChildFile ("Default.preset"));
+    EXPECT_EQ (refusals.size (), 1);
+    EXPECT_FALSE (presetFolder ().getChildFile ("Default.preset").exists ());
+
+    // As an older build saved it.
+    editor->savePreset ("Other");
+    ASSERT_TRUE (presetFolder ()
+                     .getChildFile ("Other.preset")
+                     .moveFileTo (presetFolder ().getChildFile ("Default.preset")));
+    editor->loadPresetList ();
+    auto& box = editor->getPresetBox ();
+    ASSERT_EQ (box.getNumItems (), 3);
+    EXPECT_EQ (box.getItemText (0), "Default");
+    EXPECT_EQ (box.getItemText (1), "Default.preset");
+
+    setReal (processor (), "attack", 5.0f);
+    choose ("Default.preset");
+    EXPECT_NEAR (getReal (processor (), "attack"), 100.0f, 1e-3f);
+    choose ("Default");
+    EXPECT_NEAR (getReal (processor (), "attack"), 70.0f, 1e-3f);
+}
+
 TEST_F (ReceiverEditorPresetTest, AFirstEditionPresetLoadsAndLeavesTheCarveAlone)
 {
     presetFolder ()

@@ -124,14 +124,34 @@ TEST_F (SendPresetTest, BoxListsLoadsAndResetsOnlyTheChannelStrip)
         EXPECT_EQ (loaded[presetId], saved.at (presetId)) << presetId;
     for (const auto* other : kNotInPresets)
         EXPECT_EQ (loaded[other], routing.at (other)) << other;
+}
 
-    // "Default" resets even when a file of that name exists, and leaves the routing alone.
-    presetFolder ().getChildFile ("Default.preset").replaceWithText ("<PARAMETERS compThreshold=\"1\"/>");
-    fixture.editor->getPresetMenu ().loadPresetList ();
-    EXPECT_EQ (items ().size (), 4);
-    const int fileItem = items ().indexOf ("Default", false, 1);
-    ASSERT_GT (fileItem, 0);
-    fixture.editor->getPresetBox ().setSelectedItemIndex (fileItem, juce::sendNotificationSync);
+// A preset saved as "Default" would list as a second "Default" that loads the defaults: the
+// dialog refuses the name, and a file of that name already there lists as "Default.preset"
+// and loads what it holds, while "Default" keeps resetting.
+TEST_F (SendPresetTest, ADefaultPresetFileLoadsWhatItHoldsAndTheNameIsRefusedWhenSaving)
+{
+    auto& menu = fixture.editor->getPresetMenu ();
+    juce::StringArray refusals;
+    menu.tellRefused = [&refusals] (const juce::String& why) { refusals.add (why); };
+
+    fixture.setPlain (id::compThreshold, 10.0f);
+    menu.saveChosenFile (presetFolder ().getChildFile ("Default"));
+    EXPECT_EQ (refusals.size (), 1);
+    EXPECT_FALSE (presetFolder ().getChildFile ("Default.preset").exists ());
+    EXPECT_EQ (items (), juce::StringArray ({"Default", "Save Preset..."}));
+
+    // Written before this build, or by hand.
+    presetFolder ().getChildFile ("Default.preset").replaceWithText ("<PARAMETERS compThreshold=\"0.1\"/>");
+    menu.loadPresetList ();
+    EXPECT_EQ (items (), juce::StringArray ({"Default", "Default.preset", "Save Preset..."}));
+    moveTheRoutingAndGate ();
+    const auto routing = normalisedValues ();
+
+    fixture.setPlain (id::compThreshold, 80.0f);
+    choose ("Default.preset");
+    EXPECT_NEAR (fixture.plain (id::compThreshold), 10.0f, 1e-4);
+    choose ("Default");
     EXPECT_NEAR (fixture.plain (id::compThreshold), 40.0f, 1e-4);
     for (const auto* other : kNotInPresets)
         EXPECT_EQ (normalisedValues ()[other], routing.at (other)) << other;

@@ -81,17 +81,22 @@ TEST_F (PresetFileStoreTest, ListsThePresetFilesDirectlyInItsFolderAndCreatesIt)
     EXPECT_EQ (names.joinIntoString ("|"), ".hidden|Default|b");
 }
 
-TEST_F (PresetFileStoreTest, DefaultResetsOnlyThePresetParametersEvenOverAFileOfThatName)
+TEST_F (PresetFileStoreTest, DefaultsResetOnlyThePresetParametersAndAFileNamedDefaultLoadsItself)
 {
-    write ("Default", "<PARAMETERS attack=\"1\"/>");
+    write ("Default", "<PARAMETERS attack=\"1\" amount=\"0.5\"/>");
     setAll (1.0f, 1.0f, 1.0f, 1.0f);
     ui_test::setNormalised (processor, "bypass", 1.0f);
 
-    ASSERT_TRUE (store.applyNamed ("Default"));
+    store.applyDefaults ();
     for (const auto* id : {"attack", "amount", "eq_carve", "lookahead"})
         EXPECT_EQ (ui_test::normalised (processor, id), processor.apvts.getParameter (id)->getDefaultValue ())
             << id;
     EXPECT_EQ (ui_test::normalised (processor, "bypass"), 1.0f);
+
+    // The file is a preset like any other: what it holds, not the defaults.
+    ASSERT_TRUE (store.applyNamed ("Default"));
+    EXPECT_EQ (ui_test::normalised (processor, "attack"), 1.0f);
+    EXPECT_EQ (ui_test::normalised (processor, "amount"), 0.5f);
 }
 
 TEST_F (PresetFileStoreTest, AFileOfAnotherEditionLoadsTheAttributesItHas)

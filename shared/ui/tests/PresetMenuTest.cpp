@@ -19,6 +19,7 @@ struct PresetMenuTest : ::testing::Test
 
     int questions = 0;
     std::function<void (bool)> pendingAnswer;
+    juce::StringArray refusals;
 
     void SetUp () override
     {
@@ -27,6 +28,7 @@ struct PresetMenuTest : ::testing::Test
             ++questions;
             pendingAnswer = std::move (answer);
         };
+        menu.tellRefused = [this] (const juce::String& why) { refusals.add (why); };
     }
 
     juce::StringArray items ()
@@ -163,6 +165,8 @@ TEST_F (PresetMenuTest, TheNameTypedInTheSaveDialogKeepsItsDotsAndNeverLeavesThe
         if (juce::String (row.file).isEmpty ())
         {
             EXPECT_TRUE (written.isEmpty ()) << row.typed;
+            EXPECT_EQ (refusals.size (), 1) << row.typed << ": answered, not dropped in silence";
+            refusals.clear ();
             EXPECT_EQ (items ().joinIntoString ("|"), "1:Default|9999:Save Preset...") << row.typed;
             continue;
         }
@@ -203,4 +207,85 @@ TEST_F (PresetMenuTest, ANameTooLongForTheFileSystemIsSavedShortenedAndAsksBefor
     choose (kept);
     EXPECT_EQ (ui_test::normalised (processor, "amount"), 1.0f);
     EXPECT_EQ (docs.presets ().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+// A name the dialog gives back is either saved whole, as one file directly in the preset
+// folder, or answered with a message and nothing written: never shortened to a part of it
+// ("mix/vocal" to "vocal"), never a blank row, never a second row that looks like "Default".
+TEST_F (PresetMenuTest, ANameThatCannotBeSavedWholeIsAnsweredAndWritesNothing)
+{
+    struct Row
+    {
+        const char* what;
+        juce::File chosen; // as the dialog gives it back
+        const char* says;  // a word the message holds
+    };
+    const auto presets = docs.presets ();
+    const Row rows[] = {
+        // JUCE's own dialog, in the preset folder: the first Return opens the folder "mix"
+        // (which is not there), the second gives back vocal in it.
+        {"typed mix/vocal", presets.getChildFile ("mix/vocal"), "mix/vocal"},
+        {"typed mix/vocal.preset", presets.getChildFile ("mix/vocal.preset"), "mix/vocal"},
+        {"typed a/b/c", presets.getChildFile ("a/b/c"), "a/b/c"},
+        {"typed only spaces", presets.getChildFile ("   "), "needs a name"},
+        {"typed spaces and .preset", presets.getChildFile ("  .preset"), "needs a name"},
+        {"typed a tab", presets.getChildFile ("\t"), "needs a name"},
+        {"typed no-break and ideographic spaces",
+         presets.getChildFile (juce::String::fromUTF8 ("\xc2\xa0\xe3\x80\x80\xe2\x80\x8b")), "needs a name"},
+        {"typed Default", presets.getChildFile ("Default"), "built-in"},
+        {"typed Default.preset elsewhere", docs.documents.getChildFile ("Default.preset"), "built-in"},
+        {"typed Default with spaces", presets.getChildFile (" Default "), "built-in"},
+    };
+    for (const auto& row : rows)
+    {
+        presets.deleteRecursively ();
+        refusals.clear ();
+        menu.saveChosenFile (row.chosen);
+
+        ASSERT_EQ (refusals.size (), 1) << row.what;
+        EXPECT_TRUE (refusals[0].contains (row.says)) << row.what << ": " << refusals[0];
+        EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << row.what;
+        EXPECT_FALSE (presets.getChildFile ("mix").exists ()) << row.what;
+        EXPECT_EQ (questions, 0) << row.what;
+        EXPECT_EQ (items ().joinIntoString ("|"), "1:Default|9999:Save Preset...") << row.what;
+    }
+
+    // What the file system keeps apart is a name of its own: on Linux "default".
+    refusals.clear ();
+    menu.saveChosenFile (presets.getChildFile ("default"));
+    EXPECT_EQ (refusals.size (), juce::File::areFileNamesCaseSensitive () ? 0 : 1);
+
+    // The store refuses the same names, whoever asks.
+    for (const auto* name : {"Default", "   ", "mix/vocal"})
+        EXPECT_FALSE (store.save (name)) << name;
+}
+
+// Files that already carry a name the dialog refuses (by hand, or from an older build) are
+// listed under their whole file name and load what they hold; "Default" stays the defaults.
+TEST_F (PresetMenuTest, EveryRowLoadsWhatItNamesAlsoFilesNamedLikeTheBuiltInRow)
+{
+    ui_test::setNormalised (processor, "amount", 0.25f);
+    ASSERT_TRUE (store.save ("Soft"));
+    store.getFolder ().getChildFile ("Default.preset").replaceWithText ("<PARAMETERS amount=\"0.75\"/>");
+    store.getFolder ().getChildFile ("  .preset").replaceWithText ("<PARAMETERS amount=\"0.5\"/>");
+    menu.loadPresetList ();
+
+    juce::StringArray files;
+    for (int i = 1; i < box.getNumItems () - 1; ++i)
+        files.add (box.getItemText (i));
+    files.sort (false);
+    EXPECT_EQ (files.joinIntoString ("|"), "  .preset|Default.preset|Soft");
+    EXPECT_EQ (box.getItemText (0), "Default");
+
+    const std::pair<const char*, float> rows[] = {
+        {"Default.preset", 0.75f}, {"Default", -1.0f}, {"  .preset", 0.5f}, {"Soft", 0.25f}};
+    for (const auto& [row, amount] : rows)
+    {
+        ui_test::setNormalised (processor, "amount", 1.0f);
+        choose (row);
+        const float expected =
+            amount >= 0.0f ? amount : processor.apvts.getParameter ("amount")->getDefaultValue ();
+        EXPECT_NEAR (ui_test::normalised (processor, "amount"), expected, 1e-6f) << row;
+        EXPECT_EQ (box.getText (), row);
+    }
 }

@@ -6,6 +6,7 @@
 #include "Receiver1Artwork.h"
 #include "Receiver1Edition.h"
 #include "Receiver1EditorLayout.h"
+#include "TypedTextCases.h"
 #include "UserInput.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,17 @@ TEST (FirstEditionEditor, ANameTooLongToSaveIsSavedShortened)
     EXPECT_TRUE (presetFolder ().getChildFile (kept + ".preset").existsAsFile ());
     EXPECT_EQ (f.editor->getPresetBox ().getItemText (1), kept);
     presetFolder ().deleteRecursively ();
+}
+
+TEST (FirstEditionEditor, EveryValueBoxTakesANumberAndLeavesTheValueForTextThatIsNone)
+{
+    FirstEditionEditor f;
+    auto box = [&f] (const char* name) { return dynamic_cast<juce::Slider*> (f.editor->findControl (name)); };
+    using typed_text::Reads;
+    typed_text::typeEveryText (f.processor.apvts, {{box ("Attack"), "attack", Reads::number},
+                                                   {box ("Release"), "release", Reads::number},
+                                                   {box ("Amount"), "amount", Reads::number},
+                                                   {box ("Threshold"), "threshold", Reads::number}});
 }
 
 TEST (FirstEditionEditor, TypingAThresholdKeepsTheWholeEntryInViewAndTheSliderComesBackAfter)

@@ -51,8 +51,9 @@ changed() { [ "$(reported "$port" "$expected")" -gt 0 ]; }
 
 before=$(told)
 type_into_box nan
-# Two seconds of blocks (about 90) for a flood to show, the pointer nudged meanwhile.
-for _ in $(seq 1 20); do
+# Four seconds of blocks (about 190) for a flood to show, the pointer nudged meanwhile: a port
+# told at every block fills jalv's channel to its editor within them.
+for _ in $(seq 1 40); do
     nudge
     sleep 0.1
 done

@@ -92,10 +92,15 @@ juce::String numberAtStart (const juce::String& text, int& i)
 
 std::optional<double> TypedValueText::number (const juce::String& text, Unit unit)
 {
+    // Longer than any number a user types: pasted junk, which the character-by-character
+    // reading below (each index a walk through UTF-8) must not take long over.
+    constexpr int kLongest = 256;
     const auto trimmed = text.trim ();
+    if (trimmed.length () > kLongest)
+        return std::nullopt;
     int end = 0;
     const auto ascii = numberAtStart (trimmed, end);
-    if (ascii.isEmpty () || ascii == "-")
+    if (ascii.isEmpty ())
         return std::nullopt;
 
     const auto word = trimmed.substring (end).trimStart ().toLowerCase ();

@@ -29,7 +29,7 @@ struct TypedValueText
 
         Nothing for text that is not such a number, so the value stays as it was: no number
         ("abc", "", "nan"), two numbers ("12 34"), a second point ("2.5.1k"), another unit's
-        word. The result is never NaN. */
+        word, more than 256 characters. The result is never NaN. */
     static std::optional<double> number (const juce::String& text, Unit unit);
 
     /** The index of the choice typed as its own text ("Recv  3") or as its number 1 to n

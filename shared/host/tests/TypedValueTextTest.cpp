@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P (
         Row{"1,5k", Unit::hertz, 1500.0}, Row{"-1k", Unit::hertz, -1000.0},
         Row{"1e3 Hz", Unit::hertz, 1000.0}, Row{"0.25KHZ", Unit::hertz, 250.0}));
 
+TEST (TypedValueText, PastedTextOfAMillionDigitsIsNoNumber)
+{
+    const auto digits = juce::String::repeatedString ("9", 1000000);
+    EXPECT_FALSE (TypedValueText::number (digits, Unit::none).has_value ());
+    EXPECT_FALSE (
+        TypedValueText::number ("1" + juce::String::repeatedString (" ", 1000000) + "2", Unit::none));
+    // The longest a user types still reads.
+    EXPECT_EQ (TypedValueText::number (juce::String::repeatedString ("0", 250) + "7", Unit::none), 7.0);
+}
+
 TEST (TypedValueText, ReadsAChoiceByItsTextOrItsNumber)
 {
     const juce::StringArray choices{"Recv  1", "Recv  2", "Recv  3", "Recv  4"};

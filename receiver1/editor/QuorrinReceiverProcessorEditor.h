@@ -10,6 +10,7 @@
 #include "Receiver1EditorLayout.h"
 #include "ReceiverEditorIndicators.h"
 #include "ReceiverSelectorComponent.h"
+#include "TextBoxTypingRoom.h"
 #include "VUMeter.h"
 
 #include <functional>
@@ -87,6 +88,8 @@ private:
     MainQueueMeterDrive meterDrive;
     std::unique_ptr<ReceiverSelectorComponent> receiverSelector;
     juce::Slider attackKnob, releaseKnob, amountKnob, thresholdSlider;
+    // The threshold's 70-pixel text box holds no more than a dozen characters: room while typing.
+    TextBoxTypingRoom thresholdTypingRoom{thresholdSlider};
     juce::Label attackCaption, releaseCaption, amountCaption, thresholdCaption, syncCaption, lookaheadCaption;
     juce::Label versionLabel;
     ClickableLabel manualLink, updateLink;

@@ -122,7 +122,6 @@ QuorrinReceiverProcessorEditor::QuorrinReceiverProcessorEditor (QuorrinReceiverA
     carveDepthAttachment = std::make_unique<SliderAttachment> (state, own::carveDepth, carveDepthKnob);
     carveWidthAttachment = std::make_unique<SliderAttachment> (state, own::carveWidth, carveWidthKnob);
     SliderTextEntry::acceptChoiceNumbers (receiverKnob, &p.parameters.common.receiver);
-    SliderTextEntry::readHertz (carveFreqKnob);
     syncAttachment = std::make_unique<ButtonAttachment> (state, ids::syncEnabled, syncButton);
     bypassAttachment = std::make_unique<ButtonAttachment> (state, ids::bypass, bypassButton);
     carveAttachment = std::make_unique<ButtonAttachment> (state, own::eqCarve, carveButton);

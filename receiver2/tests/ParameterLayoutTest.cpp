@@ -200,15 +200,14 @@ TEST (CarveFrequency, TextBothWays)
     EXPECT_EQ (freq.getText (freq.convertTo0to1 (990.0f), 100), "990 Hz");
     EXPECT_EQ (freq.getText (freq.convertTo0to1 (12500.0f), 100), "12.5k");
 
+    // Typed text: a frequency with a kilo and a unit, snapped; text that is no number gives
+    // back the value held.
     const std::pair<const char*, float> fromText[] = {
-        {"2.5k", 2500.0f}, {"2.5 kHz", 2500.0f}, {"440 Hz", 440.0f}, {" 3K ", 3000.0f}, {"abc", 0.0f},
+        {"2.5k", 2500.0f}, {"2.5 kHz", 2500.0f}, {"440 Hz", 440.0f}, {" 3K ", 3000.0f},
+        {"987", 990.0f},   {"40k", 20000.0f},    {"abc", 2000.0f},   {"nan", 2000.0f},
     };
     for (auto [text, value] : fromText)
-        EXPECT_FLOAT_EQ (CarveFrequencyRange::textToValue (text), value) << text;
-
-    // Through the parameter: "abc" is clamped by the range to its start.
-    EXPECT_FLOAT_EQ (freq.convertFrom0to1 (freq.getValueForText ("abc")), 20.0f);
-    EXPECT_FLOAT_EQ (freq.convertFrom0to1 (freq.getValueForText ("3K")), 3000.0f);
+        EXPECT_FLOAT_EQ (freq.convertFrom0to1 (freq.getValueForText (text)), value) << text;
 
     auto& depth = param (host, "carve_depth");
     auto& width = param (host, "carve_width");

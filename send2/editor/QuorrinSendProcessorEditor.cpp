@@ -120,8 +120,6 @@ QuorrinSendProcessorEditor::QuorrinSendProcessorEditor (QuorrinSendAudioProcesso
     for (auto& [id, slider] : sliders)
         sliderAttachments.push_back (std::make_unique<SliderAttachment> (state, id, *slider));
     SliderTextEntry::acceptChoiceNumbers (busSlider, &p.parameters.common.bus);
-    for (auto* frequency : {&lowShelfFreqSlider, &peakFreqSlider, &highShelfFreqSlider})
-        SliderTextEntry::readHertz (*frequency);
 
     const std::pair<const char*, juce::ToggleButton*> buttons[] = {
         {SendIIParameters::compEnabled, &compButton},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TypedFloatParameter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -19,14 +21,16 @@ Parameter& add (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
     return added;
 }
 
-/** A float parameter over start..end, with the given step and skew. */
+/** A float parameter over start..end, with the given step and skew, that reads typed text
+    in its unit. */
 inline juce::AudioParameterFloat& addFloat (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                                             const juce::ParameterID& id, const char* name, float start,
-                                            float end, float interval, float skew, float defaultValue)
+                                            float end, float interval, float skew, float defaultValue,
+                                            TypedValueText::Unit unit)
 {
-    return add (layout,
-                std::make_unique<juce::AudioParameterFloat> (
-                    id, name, juce::NormalisableRange<float> (start, end, interval, skew), defaultValue));
+    return add (layout, std::make_unique<TypedFloatParameter> (
+                            id, name, juce::NormalisableRange<float> (start, end, interval, skew),
+                            defaultValue, unit));
 }
 
 inline juce::AudioParameterBool& addBool (juce::AudioProcessorValueTreeState::ParameterLayout& layout,

@@ -249,7 +249,9 @@ void Lv2ParameterPorts::afterRun (LV2_Atom_Sequence* output, std::uint32_t capac
         if (port.parameter == nullptr)
             continue;
         const float value = valueOf (port);
-        if (std::abs (value - port.hostHolds) <= port.tolerance)
+        // A port cannot hold a value that is not a finite number: told, it would differ from
+        // what the host holds at every block, and be told again at every block.
+        if (!std::isfinite (value) || std::abs (value - port.hostHolds) <= port.tolerance)
             continue;
         // A full buffer leaves the rest for the next block.
         if (!appendFinalize (*output, capacity, frame, first + i, value))

@@ -30,7 +30,8 @@
     - Plug-in to host: a parameter whose value leaves what the host holds (the editor,
       settings sync, a restore, the instance number the plug-in took) is written to the host
       as Ardour's "finalize" message of its automation extension, which sets the control of
-      a port marked "automationController"; other hosts pass it over. JUCE's patch:Set
+      a port marked "automationController"; other hosts pass it over. A value that is not a
+      finite number is never written, as no port can hold it. JUCE's patch:Set
       messages for the parameters are taken out of the output, since no host knows those
       properties any more.
 

@@ -1,7 +1,5 @@
 #include "CarveFrequencyRange.h"
 
-#include "TypedValueText.h"
-
 #include <cmath>
 
 namespace
@@ -68,9 +66,4 @@ juce::String CarveFrequencyRange::valueToText (float hertz, int)
     if (hertz >= 1000.0f)
         return juce::String (hertz / 1000.0f, 2) + "k";
     return juce::String (hertz, 0) + " Hz";
-}
-
-float CarveFrequencyRange::textToValue (const juce::String& text)
-{
-    return TypedValueText::hertz (text);
 }

@@ -27,6 +27,6 @@ public:
     /** The range with the three functions above. */
     static juce::NormalisableRange<float> makeRange ();
 
+    /** Typed text is read as every frequency is (TypedFloatParameter in hertz). */
     static juce::String valueToText (float hertz, int maximumLength);
-    static float textToValue (const juce::String& text);
 };

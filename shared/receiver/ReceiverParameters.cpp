@@ -9,6 +9,7 @@ namespace ids = ReceiverParameterIDs;
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using LayoutParameter::addBool;
 using LayoutParameter::addFloat;
+using Unit = TypedValueText::Unit;
 
 juce::AudioParameterChoice& addChoice (Layout& layout, const char* id, const char* name,
                                        const juce::StringArray& items)
@@ -35,10 +36,13 @@ juce::ParameterID ReceiverParameters::idOf (const char* id)
 ReceiverParameters::ReceiverParameters (Layout& layout, const juce::String& itemPrefix)
     : receiver (addChoice (layout, ids::receiver, "Receive ", receiverItems (itemPrefix)))
     , syncEnabled (addBool (layout, idOf (ids::syncEnabled), "Sync Parameters", false))
-    , attack (addFloat (layout, idOf (ids::attack), "Attack", 5.0f, 1000.0f, 1.0f, 0.5f, 70.0f))
-    , release (addFloat (layout, idOf (ids::release), "Release", 50.0f, 2000.0f, 1.0f, 0.5f, 400.0f))
-    , amount (addFloat (layout, idOf (ids::amount), "Amount", 0.0f, 40.0f, 0.1f, 0.5f, 15.0f))
-    , threshold (addFloat (layout, idOf (ids::threshold), "Threshold", -50.0f, 0.0f, 1.0f, 1.2f, -35.0f))
+    , attack (addFloat (layout, idOf (ids::attack), "Attack", 5.0f, 1000.0f, 1.0f, 0.5f, 70.0f,
+                        Unit::milliseconds))
+    , release (addFloat (layout, idOf (ids::release), "Release", 50.0f, 2000.0f, 1.0f, 0.5f, 400.0f,
+                         Unit::milliseconds))
+    , amount (addFloat (layout, idOf (ids::amount), "Amount", 0.0f, 40.0f, 0.1f, 0.5f, 15.0f, Unit::decibels))
+    , threshold (addFloat (layout, idOf (ids::threshold), "Threshold", -50.0f, 0.0f, 1.0f, 1.2f, -35.0f,
+                           Unit::decibels))
     , bypass (addBool (layout, idOf (ids::bypass), "Bypass", false))
     , lookahead (addChoice (layout, ids::lookahead, "Lookahead",
                             {"OFF", "50 ms", "100 ms", "200 ms", "500 ms", "1000 ms"}))

@@ -25,6 +25,6 @@ SendParameters::SendParameters (juce::AudioProcessorValueTreeState::ParameterLay
           LayoutParameter::add (layout, std::make_unique<juce::AudioParameterChoice> (
                                             idOf (SendParameterIDs::bus), "Send ", busItems (itemPrefix), 0)))
     , gate (LayoutParameter::addFloat (layout, idOf (SendParameterIDs::gate), "Gate", -60.0f, 0.0f, 1.0f,
-                                       1.2f, -60.0f))
+                                       1.2f, -60.0f, TypedValueText::Unit::decibels))
 {
 }

@@ -14,12 +14,3 @@ void SliderTextEntry::acceptChoiceNumbers (juce::Slider& slider, juce::RangedAud
         return index >= 0 ? static_cast<double> (index) : slider.getValue ();
     };
 }
-
-void SliderTextEntry::readHertz (juce::Slider& slider)
-{
-    slider.valueFromTextFunction = [&slider] (const juce::String& text)
-    {
-        return TypedValueText::holdsNumber (text) ? static_cast<double> (TypedValueText::hertz (text))
-                                                  : slider.getValue ();
-    };
-}

@@ -3,7 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Value boxes that read typed text as every plug-in reads it (TypedValueText).
+/** Value boxes that take more than their parameter's own text-to-value rule (TypedValueText;
+    a float parameter's box reads by its parameter's rule through the attachment).
 
     Each call replaces the text-to-value function that the slider's parameter attachment
     gave it, so it comes after the attachment; the slider's range still clamps and snaps
@@ -15,9 +16,4 @@ struct SliderTextEntry
         is neither a choice nor its number leaves the value as it is. Nothing changes when the
         parameter is no choice. */
     static void acceptChoiceNumbers (juce::Slider& slider, juce::RangedAudioParameter* parameter);
-
-    /** A box in hertz reads "1k", "2.5 kHz" and "440 Hz". Text without a number leaves the
-        value as it is, where the parameter's own rule would read 0 and clamp it to the
-        range's start. */
-    static void readHertz (juce::Slider& slider);
 };

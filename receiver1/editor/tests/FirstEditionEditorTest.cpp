@@ -6,6 +6,7 @@
 #include "Receiver1Artwork.h"
 #include "Receiver1Edition.h"
 #include "Receiver1EditorLayout.h"
+#include "TypedTextCases.h"
 #include "UserInput.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,64 @@ TEST (FirstEditionEditor, ANameTooLongToSaveIsSavedShortened)
     EXPECT_TRUE (presetFolder ().getChildFile (kept + ".preset").existsAsFile ());
     EXPECT_EQ (f.editor->getPresetBox ().getItemText (1), kept);
     presetFolder ().deleteRecursively ();
+}
+
+TEST (FirstEditionEditor, EveryValueBoxTakesANumberAndLeavesTheValueForTextThatIsNone)
+{
+    FirstEditionEditor f;
+    auto box = [&f] (const char* name) { return dynamic_cast<juce::Slider*> (f.editor->findControl (name)); };
+    using typed_text::Reads;
+    typed_text::typeEveryText (f.processor.apvts, {{box ("Attack"), "attack", Reads::number},
+                                                   {box ("Release"), "release", Reads::number},
+                                                   {box ("Amount"), "amount", Reads::number},
+                                                   {box ("Threshold"), "threshold", Reads::number}});
+}
+
+TEST (FirstEditionEditor, TypingAThresholdKeepsTheWholeEntryInViewAndTheSliderComesBackAfter)
+{
+    FirstEditionEditor f;
+    auto& e = *f.editor;
+    auto* slider = dynamic_cast<juce::Slider*> (e.findControl ("Threshold"));
+    ASSERT_NE (slider, nullptr);
+    auto* box = ui_test::textBoxOf (*slider);
+    ASSERT_NE (box, nullptr);
+    const auto restingBox = e.getLocalArea (box, box->getLocalBounds ());
+    const auto atRest = e.createComponentSnapshot (e.getLocalBounds ());
+
+    // Beyond the dozen characters the 70-pixel box holds, typed key by key.
+    for (const juce::String typed : {"-12.3456789 dB", "-5"})
+    {
+        auto* typing = ui_test::openTextBox (*slider);
+        ASSERT_NE (typing, nullptr);
+        typing->selectAll ();
+        for (const auto c : typed)
+            typing->insertTextAtCaret (juce::String::charToString (c));
+
+        // Nothing of the editor is cut off by its parents, and its text is not scrolled: it
+        // begins where an empty editor's caret stands and ends inside the editor.
+        const auto shown = ui_test::shownArea (*typing, e);
+        EXPECT_EQ (shown, e.getLocalArea (typing, typing->getLocalBounds ())) << typed;
+        const auto text = typing->getTextBounds ({0, typing->getTotalNumChars ()}).getBounds ();
+        EXPECT_EQ (text.getX (), typing->getBorder ().getLeft () + typing->getLeftIndent ()) << typed;
+        EXPECT_LE (text.getRight (), typing->getWidth () - typing->getBorder ().getRight ()) << typed;
+        EXPECT_EQ (shown.getCentreX (), restingBox.getCentreX ()) << typed;
+        EXPECT_EQ (shown.getY (), restingBox.getY ()) << typed;
+        if (typed == "-5")
+            EXPECT_EQ (shown, restingBox);
+        else
+            EXPECT_GT (shown.getWidth (), restingBox.getWidth ()) << typed;
+        slider->hideTextBox (true);
+        EXPECT_EQ (slider->getBounds (), at (layout::thresholdSlider)) << typed;
+    }
+
+    // Return takes the long entry, snapped to the parameter's 1 dB steps.
+    ASSERT_TRUE (ui_test::typeInto (*slider, "-12.3456789 dB"));
+    EXPECT_FLOAT_EQ (receiver2_test::getReal (f.processor, "threshold"), -12.0f);
+    EXPECT_EQ (slider->getBounds (), at (layout::thresholdSlider));
+    receiver2_test::setReal (f.processor, "threshold", -35.0f);
+    EXPECT_EQ (
+        ui_test::changedShare (e.createComponentSnapshot (e.getLocalBounds ()), atRest, e.getLocalBounds ()),
+        0.0);
 }
 
 TEST (FirstEditionLook, PicksFramesAndImagesByNameAndPosition)

@@ -3,6 +3,7 @@
 #include "LookaheadBoxTransport.h"
 #include "Receiver2Edition.h"
 #include "Receiver2EditorLayout.h"
+#include "TypedTextCases.h"
 #include "UsagePing.h"
 #include "UserInput.h"
 
@@ -265,4 +266,19 @@ TEST_F (ReceiverEditorTest, TypedValuesReachTheirParametersInEveryFormTheBoxesRe
         EXPECT_FLOAT_EQ (receiver2_test::getReal (processor (), row.parameter), row.expected)
             << row.control << " \"" << row.typed << "\"";
     }
+}
+
+TEST_F (ReceiverEditorTest, EveryValueBoxTakesANumberAndLeavesTheValueForTextThatIsNone)
+{
+    using typed_text::Reads;
+    auto box = [this] (const char* name, int index)
+    { return dynamic_cast<juce::Slider*> (ed ().findControl (name, index)); };
+    typed_text::typeEveryText (processor ().apvts, {{box ("SmallKnob", 0), "attack", Reads::number},
+                                                    {box ("SmallKnob", 1), "release", Reads::number},
+                                                    {box ("BigKnob", 0), "amount", Reads::number},
+                                                    {box ("Threshold", 0), "threshold", Reads::number},
+                                                    {box ("ReceiveKnob", 0), "receiver", Reads::choice},
+                                                    {box ("CarveKnob", 0), "carve_freq", Reads::hertz},
+                                                    {box ("CarveKnob", 1), "carve_depth", Reads::number},
+                                                    {box ("CarveKnob", 2), "carve_width", Reads::number}});
 }

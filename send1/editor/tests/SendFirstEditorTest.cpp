@@ -1,5 +1,6 @@
 #include "Send1EditorLayout.h"
 #include "SendFirstEditorTestSupport.h"
+#include "TypedTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,13 @@ TEST (SendFirstEditor, GateTextBoxShowsDecibelsAndTakesTypedValues)
     EXPECT_FLOAT_EQ (f.plain ("gate"), -24.0f);
     f.setPlain ("gate", -40.0f);
     EXPECT_TRUE (ui_test::pumpUntil ([&] { return slider.getValue () == -40.0; }));
+}
+
+TEST (SendFirstEditor, TheGateBoxTakesANumberAndLeavesTheValueForTextThatIsNone)
+{
+    EditorFixture f;
+    typed_text::typeEveryText (f.processor.apvts,
+                               {{&f.editor->getGateSlider (), "gate", typed_text::Reads::number}});
 }
 
 TEST (SendFirstEditor, TickShowsTheInputLevelOnlyWhileOnScreen)

@@ -3,6 +3,7 @@
 #include "Send2EditorLayout.h"
 #include "SendIIParameters.h"
 #include "SendParameterIDs.h"
+#include "TypedTextCases.h"
 
 #include "UserInput.h"
 
@@ -344,4 +345,30 @@ TEST_F (SendEditorTest, ALongPresetNameIsShortenedInTheMenuInsteadOfWideningIt)
     EXPECT_LE (menu->getWidth (), FlatFilmStripLook::kMaxMenuItemWidth + 16)
         << "as wide as the screen before";
     EXPECT_TRUE (open.close ());
+}
+
+TEST_F (SendEditorTest, EveryValueBoxTakesANumberAndLeavesTheValueForTextThatIsNone)
+{
+    using P = SendIIParameters;
+    using typed_text::Reads;
+    auto& editor = *fixture.editor;
+    auto box = [&editor] (const char* name, int index)
+    {
+        for (auto* child : editor.getChildren ())
+            if (child->getName () == name && index-- == 0)
+                return dynamic_cast<juce::Slider*> (child);
+        return static_cast<juce::Slider*> (nullptr);
+    };
+    typed_text::typeEveryText (fixture.processor.apvts,
+                               {{box ("BigKnob", 0), P::compThreshold, Reads::number},
+                                {box ("BigKnob", 1), P::compMakeup, Reads::number},
+                                {box ("SmallKnob", 0), P::lowShelfGain, Reads::number},
+                                {box ("SmallKnob", 1), P::lowShelfFreq, Reads::hertz},
+                                {box ("SmallKnob", 2), P::peakGain, Reads::number},
+                                {box ("SmallKnob", 3), P::peakFreq, Reads::hertz},
+                                {box ("SmallKnob", 4), P::peakQ, Reads::number},
+                                {box ("SmallKnob", 5), P::highShelfGain, Reads::number},
+                                {box ("SmallKnob", 6), P::highShelfFreq, Reads::hertz},
+                                {box ("SendKnob", 0), SendParameterIDs::bus, Reads::choice},
+                                {&editor.getGateSlider (), SendParameterIDs::gate, Reads::number}});
 }

@@ -256,6 +256,33 @@ TEST (Lv2ParameterPorts, TheValuesAHostDoesNotHoldGoOutOnceAsArdoursFinalizeMess
     EXPECT_TRUE (host.finalized ().empty ());
 }
 
+TEST (Lv2ParameterPorts, AValueNoPortCanHoldIsNeverToldAndTheNextOneIsToldOnce)
+{
+    StereoProcessor processor;
+    Host host (processor);
+    host.block ();
+    ASSERT_TRUE (host.finalized ().empty ());
+
+    // However a parameter came to hold it, a port cannot: telling it would go on every block.
+    auto& level = static_cast<juce::AudioProcessorParameter&> (*processor.level);
+    host.block ([&] { level.setValue (std::numeric_limits<float>::quiet_NaN ()); });
+    ASSERT_TRUE (std::isnan (processor.level->get ()));
+    EXPECT_TRUE (host.finalized ().empty ());
+    for (int i = 0; i < 3; ++i)
+    {
+        host.block ();
+        EXPECT_TRUE (host.finalized ().empty ()) << "block " << i;
+    }
+
+    host.block ([&] { *processor.level = 25.0f; });
+    auto told = host.finalized ();
+    ASSERT_EQ (told.size (), 1u);
+    EXPECT_EQ (told[0].port, 11);
+    EXPECT_FLOAT_EQ (told[0].value, 25.0f);
+    host.block ();
+    EXPECT_TRUE (host.finalized ().empty ());
+}
+
 TEST (Lv2ParameterPorts, AFullOutputKeepsTheRestForTheNextBlocks)
 {
     StereoProcessor processor;

@@ -2,21 +2,92 @@
 
 #include <gtest/gtest.h>
 
-TEST (TypedValueText, ReadsHertzWithOrWithoutAKiloAndAUnit)
-{
-    const std::pair<const char*, float> rows[] = {
-        {"440", 440.0f},   {"440 Hz", 440.0f}, {"1k", 1000.0f},      {"1K", 1000.0f},     {"3K", 3000.0f},
-        {" 3K ", 3000.0f}, {"2.5k", 2500.0f},  {"2.5 kHz", 2500.0f}, {"12.5k", 12500.0f}, {"2.00k", 2000.0f},
-        {"0.25k", 250.0f}, {"8000", 8000.0f},  {"abc", 0.0f},        {"", 0.0f},          {"k", 0.0f},
-    };
-    for (const auto& [text, hertz] : rows)
-        EXPECT_FLOAT_EQ (TypedValueText::hertz (text), hertz) << '"' << text << '"';
+#include <cmath>
+#include <limits>
+#include <optional>
 
-    // What a box takes as a number at all: any digit, with or without a unit.
-    for (const auto* text : {"0", "440", "2.5 kHz", ".5k", "k9"})
-        EXPECT_TRUE (TypedValueText::holdsNumber (text)) << '"' << text << '"';
-    for (const auto* text : {"", " ", "abc", "Hz", "k", ".", "kHz"})
-        EXPECT_FALSE (TypedValueText::holdsNumber (text)) << '"' << text << '"';
+namespace
+{
+using Unit = TypedValueText::Unit;
+constexpr double kInf = std::numeric_limits<double>::infinity ();
+const std::optional<double> kNone;
+
+struct Row
+{
+    const char* text;
+    Unit unit;
+    std::optional<double> expected; // nothing: the text is no number in that unit
+};
+
+void PrintTo (const Row& row, std::ostream* out)
+{
+    const char* const units[] = {"a bare number", "dB", "ms", "Hz"};
+    *out << '"' << row.text << "\" in " << units[(int) row.unit];
+}
+
+struct TypedNumber : ::testing::TestWithParam<Row>
+{
+};
+} // namespace
+
+TEST_P (TypedNumber, ReadsOneNumberWithTheUnitsWordOrNothing)
+{
+    const auto& row = GetParam ();
+    const auto read = TypedValueText::number (row.text, row.unit);
+    ASSERT_EQ (read.has_value (), row.expected.has_value ()) << (read ? *read : 0.0);
+    if (read.has_value ())
+    {
+        EXPECT_FALSE (std::isnan (*read));
+        if (std::isinf (*row.expected))
+            EXPECT_EQ (*read, *row.expected);
+        else
+            EXPECT_NEAR (*read, *row.expected, std::abs (*row.expected) * 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    TypedValueText, TypedNumber,
+    ::testing::Values (
+        // Not a number in any unit: the value stays.
+        Row{"nan", Unit::none, kNone}, Row{"NaN", Unit::decibels, kNone}, Row{"-nan", Unit::hertz, kNone},
+        Row{"", Unit::decibels, kNone}, Row{"  ", Unit::hertz, kNone}, Row{"abc", Unit::none, kNone},
+        Row{"12 34", Unit::decibels, kNone}, Row{"12 34", Unit::hertz, kNone},
+        Row{"2.5.1k", Unit::hertz, kNone}, Row{"1,000.5", Unit::none, kNone}, Row{".", Unit::none, kNone},
+        Row{"-", Unit::none, kNone}, Row{"+-5", Unit::none, kNone}, Row{"- 5", Unit::none, kNone},
+        Row{"e3", Unit::none, kNone}, Row{"2e", Unit::none, kNone}, Row{"xyz", Unit::hertz, kNone},
+        Row{"Hz", Unit::hertz, kNone}, Row{"k", Unit::hertz, kNone}, Row{"kHz", Unit::hertz, kNone},
+        Row{"5 ms", Unit::decibels, kNone}, Row{"5 dB", Unit::milliseconds, kNone},
+        Row{"5 dB", Unit::none, kNone}, Row{"1k", Unit::decibels, kNone}, Row{"1,5k", Unit::decibels, kNone},
+        Row{"5 dB dB", Unit::decibels, kNone}, Row{"infinite", Unit::none, kNone},
+        Row{"5x", Unit::none, kNone},
+        // Infinities and numbers beyond double, which the caller clamps.
+        Row{"inf", Unit::decibels, kInf}, Row{"-inf", Unit::decibels, -kInf},
+        Row{"Infinity", Unit::none, kInf}, Row{"1e999", Unit::hertz, kInf}, Row{"-1e999", Unit::none, -kInf},
+        Row{"1e999k", Unit::hertz, kInf}, Row{"1e-999", Unit::none, 0.0},
+        // Signs, decimal points and commas, exponents, blanks.
+        Row{"-5", Unit::decibels, -5.0}, Row{"+5", Unit::decibels, 5.0},
+        Row{" -42.5 ", Unit::decibels, -42.5}, Row{"-42,5", Unit::decibels, -42.5},
+        Row{".5", Unit::none, 0.5}, Row{"5.", Unit::none, 5.0}, Row{"1e3", Unit::decibels, 1000.0},
+        Row{"1E3", Unit::hertz, 1000.0}, Row{"2.5e-1", Unit::none, 0.25}, Row{"1e+2", Unit::none, 100.0},
+        Row{"007", Unit::none, 7.0},
+        // Each unit's words, in any case, with or without a blank.
+        Row{"-12 dB", Unit::decibels, -12.0}, Row{"-12dB", Unit::decibels, -12.0},
+        Row{"-12 DB", Unit::decibels, -12.0}, Row{"250 ms", Unit::milliseconds, 250.0},
+        Row{"250MS", Unit::milliseconds, 250.0}, Row{"440", Unit::hertz, 440.0},
+        Row{"440 Hz", Unit::hertz, 440.0}, Row{"1k", Unit::hertz, 1000.0}, Row{"3K", Unit::hertz, 3000.0},
+        Row{" 3K ", Unit::hertz, 3000.0}, Row{"2.5 kHz", Unit::hertz, 2500.0},
+        Row{"12.5k", Unit::hertz, 12500.0}, Row{"2.00k", Unit::hertz, 2000.0},
+        Row{"1,5k", Unit::hertz, 1500.0}, Row{"-1k", Unit::hertz, -1000.0},
+        Row{"1e3 Hz", Unit::hertz, 1000.0}, Row{"0.25KHZ", Unit::hertz, 250.0}));
+
+TEST (TypedValueText, PastedTextOfAMillionDigitsIsNoNumber)
+{
+    const auto digits = juce::String::repeatedString ("9", 1000000);
+    EXPECT_FALSE (TypedValueText::number (digits, Unit::none).has_value ());
+    EXPECT_FALSE (
+        TypedValueText::number ("1" + juce::String::repeatedString (" ", 1000000) + "2", Unit::none));
+    // The longest a user types still reads.
+    EXPECT_EQ (TypedValueText::number (juce::String::repeatedString ("0", 250) + "7", Unit::none), 7.0);
 }
 
 TEST (TypedValueText, ReadsAChoiceByItsTextOrItsNumber)

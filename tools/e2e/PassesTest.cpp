@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ReplayRow{"Edition_II_Lv2_block256_OFF_loop", false, true, 256, 0, false},
                        ReplayRow{"Edition_II_Lv2_block64_1000ms_loop", false, true, 64, 5, false},
                        ReplayRow{"FirstEdition_Vst3_block256_200ms_replay", true, false, 256, 3, true}),
-    [] (const ::testing::TestParamInfo<ReplayRow>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<ReplayRow>& row) { return std::string (row.param.name); });
 
 //==============================================================================
 struct LookaheadRow
@@ -164,8 +164,8 @@ TEST_P (LookaheadChange, TheNextPassLeadsByTheNewLookaheadAndReleasesAsWithoutOn
 INSTANTIATE_TEST_SUITE_P (Hosts, LookaheadChange,
                           ::testing::Values (LookaheadRow{"Lv2_block256", true, 256},
                                              LookaheadRow{"Vst3_block1024", false, 1024}),
-                          [] (const ::testing::TestParamInfo<LookaheadRow>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<LookaheadRow>& row)
+                          { return std::string (row.param.name); });
 
 //==============================================================================
 enum class Report

@@ -14,7 +14,7 @@ packages=(
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     lv2-dev lilv-utils sordi
-    jackd2 jalv
+    jackd2 libjack-jackd2-dev jalv
     ardour xvfb xauth xdotool imagemagick
     # Fonts with Chinese and Japanese characters, emoji and musical signs, which the embedded
     # font lacks: the editors' test of drawing preset names in other scripts draws with them.

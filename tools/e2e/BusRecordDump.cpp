@@ -5,12 +5,7 @@
 //
 // usage: quorrin-bus-records   (exit 1 when the bus object does not exist)
 
-#include "SharedAudioBusSegment.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "ReadOnlyBus.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -18,8 +13,6 @@
 
 namespace
 {
-constexpr const char* kSystemName = "/qwSharedAudioBus_v8";
-
 void printRing (int index, const SharedAudioBus& bus)
 {
     const std::uint64_t count = bus.writeCount.load (std::memory_order_acquire);
@@ -31,45 +24,27 @@ void printRing (int index, const SharedAudioBus& bus)
     const std::uint64_t first = count > SharedAudioBus::kRingSize ? count - SharedAudioBus::kRingSize : 0;
     for (std::uint64_t n = first; n < count; ++n)
     {
-        const auto& r = bus.ring[n % SharedAudioBus::kRingSize];
-        const std::uint64_t before = r.seq.load (std::memory_order_acquire);
-        const std::int64_t position = r.position.load (std::memory_order_relaxed);
-        const std::int32_t samples = r.numSamples.load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
-        // Only record n itself, finished and not overwritten while it was read.
-        if (before != 2 * n + 2 || r.seq.load (std::memory_order_relaxed) != before)
+        const auto r = ReadOnlyBus::record (bus, n);
+        if (!r.complete)
             continue;
-        if (position == quorrin::kUnknownPosition)
-            std::printf ("record %d unknown %d\n", index, samples);
+        if (r.position == quorrin::kUnknownPosition)
+            std::printf ("record %d unknown %d\n", index, r.numSamples);
         else
-            std::printf ("record %d %" PRId64 " %d\n", index, position, samples);
+            std::printf ("record %d %" PRId64 " %d\n", index, r.position, r.numSamples);
     }
 }
 } // namespace
 
 int main ()
 {
-    const int fd = ::shm_open (kSystemName, O_RDONLY, 0);
-    if (fd < 0)
+    const ReadOnlyBus bus;
+    const auto* segment = bus.segment ();
+    if (segment == nullptr)
     {
-        std::fprintf (stderr, "no bus object %s\n", kSystemName);
+        std::fprintf (stderr, "%s\n", bus.error ());
         return 1;
     }
-    struct stat info
-    {
-    };
-    if (::fstat (fd, &info) != 0 || static_cast<size_t> (info.st_size) < sizeof (SharedAudioBusSegment))
-    {
-        std::fprintf (stderr, "bus object too small\n");
-        ::close (fd);
-        return 1;
-    }
-    void* base = ::mmap (nullptr, sizeof (SharedAudioBusSegment), PROT_READ, MAP_SHARED, fd, 0);
-    ::close (fd);
-    if (base == MAP_FAILED)
-        return 1;
 
-    const auto* segment = static_cast<const SharedAudioBusSegment*> (base);
     for (const auto& entry : segment->presence)
         if (entry.instanceId.load (std::memory_order_acquire) != 0)
         {
@@ -80,7 +55,5 @@ int main ()
         }
     for (int g = 0; g < SharedAudioBusSegment::kNumBuses; ++g)
         printRing (g, segment->buses[g]);
-
-    ::munmap (base, sizeof (SharedAudioBusSegment));
     return 0;
 }

@@ -4,7 +4,7 @@
 # under the voice on a private JACK server (jalv_ducking.sh does the playing and the check).
 #
 # usage: jalv_damaged_state.sh <Send II .lv2 bundle> <Receiver II .lv2 bundle> <quorrin-testhost>
-#                              <quorrin_damaged_lv2_state>
+#                              <quorrin_damaged_lv2_state> <quorrin-jack-capture>
 # exit 77 (skipped) when JACK, jalv or the JACK tools are missing.
 set -euo pipefail
 
@@ -13,6 +13,7 @@ send_bundle=$(realpath "$1")
 receiver_bundle=$(realpath "$2")
 testhost=$3
 writer=$4
+capture=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +36,6 @@ for pair in "NaN count=-1" "count=3000000000 inf" "deep deep" "count=10000000000
     QUORRIN_JALV_SEND_STATE="$work/send-$send_damage" \
     QUORRIN_JALV_RECEIVER_STATE="$work/receiver-$receiver_damage" \
     QUORRIN_JALV_SECONDS=${QUORRIN_JALV_SECONDS:-11} \
-        "$here/jalv_ducking.sh" "$send_bundle" "$receiver_bundle" "$testhost" || status=$?
+        "$here/jalv_ducking.sh" "$send_bundle" "$receiver_bundle" "$testhost" "$capture" || status=$?
     [ "$status" -eq 0 ] || exit "$status"
 done

@@ -36,14 +36,30 @@ nudging() {
     return 1
 }
 
-start_display() { # display number [<width>x<height>, 1024x768 unless given]
-    export DISPLAY=":$1"
-    [ ! -e "/tmp/.X$1-lock" ] || { echo "FAIL: display $DISPLAY is in use"; exit 1; }
-    # -noreset: a server that resets when its last client leaves (the probe below) may turn
-    # away a client that connects during the reset.
-    Xvfb "$DISPLAY" -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    wait_for 100 xdotool getdisplaygeometry || { echo "FAIL: Xvfb did not start"; exit 1; }
+running() { # pid: alive, not a zombie waiting to be reaped
+    local state
+    state=$(ps -o stat= -p "$1" 2> /dev/null) && [ "${state:0:1}" != Z ]
+}
+start_display() { # first display number tried [<width>x<height>, 1024x768 unless given]
+    # Another program (another test run, a user's own Xvfb) may hold the number: the next
+    # hundreds are tried then, and a server of ours that gave up on a number taken meanwhile
+    # does not count, whichever server answered the probe.
+    local number=$1 xvfb
+    for ((try = 0; try < 20; try++, number += 100)); do
+        [ ! -e "/tmp/.X$number-lock" ] || continue
+        export DISPLAY=":$number"
+        # -noreset: a server that resets when its last client leaves (the probe below) may
+        # turn away a client that connects during the reset.
+        Xvfb "$DISPLAY" -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        if wait_for 100 xdotool getdisplaygeometry && running $xvfb; then
+            pids+=($xvfb)
+            return 0
+        fi
+        kill $xvfb 2> /dev/null || true
+    done
+    echo "FAIL: Xvfb did not start on a display of its own"
+    exit 1
 }
 
 # The editor's own window. JUCE talks to the X server over a connection of its own, so its

@@ -7,6 +7,7 @@
 
 #include "CycleDuet.h"
 #include "LoadedDuet.h"
+#include "PassCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -154,28 +155,10 @@ TEST_P (SendAheadRelocation, EachPassHearsOnlyItsOwnVoice)
 
     const auto outs =
         CycleDuet::renderAhead (*d.send, *d.receiver, row.block, row.block, kStretch, lead, runs);
-    const auto& word1 = both.words ()[0];
-    const auto& word2 = both.words ()[1];
-    const double lookaheadSeconds = kChoiceMs[row.choice] * 0.001;
-
     for (size_t pass = 1; pass < runs.size (); ++pass)
-    {
-        const auto& scene = *runs[pass].scene;
-        const auto& out = outs[pass];
-        const double end1 = scene.gainDbAt (out, latency, word1.endSeconds - 1.0 / kRate);
-        const double end2 = scene.gainDbAt (out, latency, word2.endSeconds - 1.0 / kRate);
-        const double around2 = scene.lowestGainDb (out, latency, word2.startSeconds - lookaheadSeconds - 0.05,
-                                                   word2.endSeconds + 0.1);
-        std::cout << "[ measured ] " << row.name << ", pass " << pass + 1 << ": first word ends at " << end1
-                  << " dB, second at " << end2 << " dB, lowest around the second " << around2 << " dB"
-                  << std::endl;
-
-        EXPECT_NEAR (end1, -kAmountDb, 1.0) << "pass " << pass + 1;
-        if (&scene == &both)
-            EXPECT_NEAR (end2, -kAmountDb, 1.0) << "pass " << pass + 1;
-        else
-            EXPECT_GT (around2, -0.5) << "pass " << pass + 1 << ": the music ducks where no voice now is";
-    }
+        expectPassHearsOnlyItsVoice (both, *runs[pass].scene, outs[pass], latency,
+                                     kChoiceMs[row.choice] * 0.001, kAmountDb,
+                                     std::string (row.name) + ", pass " + std::to_string (pass + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, SendAheadRelocation,

@@ -107,6 +107,21 @@ open_editor() { # bundle [JACK client name [log [x]]]
     echo "editor window $window at ($X, $Y): ${WIDTH} x ${HEIGHT}"
 }
 
+# What most editor tests start with: the tools they need (skipped, exit 77, where one is
+# missing), a HOME of the run's own and the folder of the screenshots, a display, a JACK server
+# at 48 kHz and the plug-in's editor.
+open_editor_test() { # bundle, display number, screenshot prefix [, further tools needed...]
+    local tool
+    for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls lv2info xdotool import "${@:4}"; do
+        command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
+    done
+    export HOME="$work/home"
+    mkdir -p "$HOME" "$(dirname "$3")"
+    start_display "$2"
+    start_jack 48000 1024
+    open_editor "$1"
+}
+
 # The index of the plug-in's port with the given symbol. awk reads lv2info's output to its end:
 # leaving early would end lv2info by SIGPIPE, and the pipeline would fail (pipefail).
 port_of() { # bundle, symbol

@@ -23,16 +23,8 @@ box_y=$4
 prefix=$(realpath -m "$5")
 rate=48000
 
-for tool in Xvfb jalv.gtk3 jackd jack_wait jack_lsp jack_transport lv2ls lv2info xdotool import; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/jalv_editor_common.sh"
-export HOME="$work/home"
-mkdir -p "$HOME" "$(dirname "$prefix")"
-start_display "$display"
-start_jack $rate 1024
-open_editor "$bundle"
+open_editor_test "$bundle" "$display" "$prefix" jack_lsp jack_transport
 port=$(port_of "$bundle" lookahead)
 [ -n "$port" ] || { echo "FAIL: $name has no lookahead port"; exit 1; }
 

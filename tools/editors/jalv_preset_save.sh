@@ -22,17 +22,9 @@ folder=$5
 size=$6
 prefix=$(realpath -m "$7")
 
-for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls lv2info xdotool import; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/jalv_editor_common.sh"
-export HOME="$work/home"
-mkdir -p "$HOME" "$(dirname "$prefix")"
+open_editor_test "$bundle" "$display" "$prefix"
 presets="$HOME/Documents/$folder"
-start_display "$display"
-start_jack 48000 1024
-open_editor "$bundle"
 [ "${WIDTH}x${HEIGHT}" = "$size" ] || { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not $size"; exit 1; }
 
 # 240 bytes: "Long preset name 01 " and so on, twelve times.

@@ -24,16 +24,8 @@ expected=$7
 size=$8
 prefix=$(realpath -m "$9")
 
-for tool in Xvfb jalv.gtk3 jackd jack_wait lv2ls lv2info xdotool import; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
-done
-
 source "$(dirname "$0")/jalv_editor_common.sh"
-export HOME="$work/home"
-mkdir -p "$HOME" "$(dirname "$prefix")"
-start_display "$display"
-start_jack 48000 1024
-open_editor "$bundle"
+open_editor_test "$bundle" "$display" "$prefix"
 [ "${WIDTH}x${HEIGHT}" = "$size" ] || { echo "FAIL: editor is ${WIDTH} x ${HEIGHT}, not $size"; exit 1; }
 port=$(port_of "$bundle" "$parameter")
 [ -n "$port" ] || { echo "FAIL: $name has no port \"$parameter\""; exit 1; }
